@@ -1,0 +1,104 @@
+// The program's entry: reads the command line, runs an author's tool when one is asked
+// for, hands a page over to a running instance, or starts the launcher.
+#include "app/pelmora.h"
+#include "platform/instance.h"
+#include "platform/sys.h"
+#include "platform/window.h"
+#include "scene/scene.h"
+#include "support/paths.h"
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+
+int app_render(const char *out_png, const char *page, int width, int height);
+
+static void app_usage()
+{
+    fprintf(stderr,
+            "usage: pelmora [PAGE]\n"
+            "       pelmora --convert-page IN OUT\n"
+            "       pelmora --model-info FILE.obj\n"
+            "       pelmora --list-models\n"
+            "       pelmora --render OUT.png [--size WxH] [PAGE]\n");
+}
+
+static int app_parse_size(const char *text, int *w, int *h)
+{
+    char tail = 0;
+    return sscanf(text, "%dx%d%c", w, h, &tail) == 2 && *w > 0 && *h > 0 && *w <= 16384 && *h <= 16384;
+}
+
+void app_command_line_text(const char *page, char *out, int cap)
+{
+    out[0] = 0;
+    if (!page || !app_names_page(page))
+        return;
+    char absolute[PATH_MAX];
+    struct stat st;
+    if ((strchr(page, '/') || stat(page, &st) == 0) && realpath(page, absolute))
+        page = absolute;
+    snprintf(out, cap, "\"%s\"", page);
+}
+
+static int app_launch(int argc, char **argv, const char *page)
+{
+    platform_init(&argc, argv);
+    char buffer[INSTANCE_BUFFER_SIZE + 40];
+    app_command_line_text(page, buffer, sizeof buffer);
+    buffer[INSTANCE_BUFFER_SIZE - 1] = 0;
+    int instance = instance_hand_over_or_claim(buffer);
+    if (instance == INSTANCE_HANDED_OVER)
+        return 0;
+    if (instance == INSTANCE_NO_ANSWER) {
+        fprintf(stderr, "pelmora: the running instance did not answer\n");
+        return 1;
+    }
+    int result = app_start(buffer, 0, 0);
+    if (result != 0) {
+        instance_stop();
+        return 0;
+    }
+    app_main_loop();
+    app_shutdown();
+    return 0;
+}
+
+int pelmora_main(int argc, char **argv)
+{
+    if (argc >= 2 && strcmp(argv[1], "--convert-page") == 0) {
+        if (argc != 4)
+            return app_usage(), 2;
+        return tool_convert_page(argv[2], argv[3]);
+    }
+    if (argc >= 2 && strcmp(argv[1], "--model-info") == 0) {
+        if (argc != 3)
+            return app_usage(), 2;
+        return tool_model_info(argv[2]);
+    }
+    if (argc >= 2 && strcmp(argv[1], "--list-models") == 0)
+        return tool_list_models();
+    if (argc >= 2 && strcmp(argv[1], "--render") == 0) {
+        if (argc < 3)
+            return app_usage(), 2;
+        int w = 0, h = 0;
+        const char *page = nullptr;
+        for (int i = 3; i < argc; i++) {
+            if (strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
+                if (!app_parse_size(argv[++i], &w, &h))
+                    return app_usage(), 2;
+            } else if (!page) {
+                page = argv[i];
+            } else {
+                return app_usage(), 2;
+            }
+        }
+        platform_init(&argc, argv);
+        platform_set_unattended(1);
+        return app_render(argv[2], page, w, h);
+    }
+    if (argc > 2 || (argc == 2 && argv[1][0] == '-' && argv[1][1] == '-'))
+        return app_usage(), 2;
+    return app_launch(argc, argv, argc == 2 ? argv[1] : nullptr);
+}

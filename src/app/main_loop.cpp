@@ -1,0 +1,118 @@
+// The main loop: all pending window events first, then the 100 ms hover poll and the 25 ms
+// scene steps with their catch-up, and a forced redraw after 26 quiet steps. Between
+// deadlines the loop waits for events instead of spinning.
+#include "app/pelmora.h"
+#include "gl/vorn_gl.h"
+#include "page/node.h"
+#include "platform/instance.h"
+#include "platform/window.h"
+#include "scene/scene.h"
+#include "support/mouse.h"
+#include "support/timer.h"
+
+uint32_t sys_time_ms, next_frame_timer, next_mouse_timer;
+int mandatory_redraw_counter;
+
+void reset_frame_timer()
+{
+    sys_time_ms = timer_get_time_ms(&frame_timer);
+    next_mouse_timer = sys_time_ms + APP_HOVER_MS;
+    next_frame_timer = sys_time_ms + APP_STEP_MS;
+    mandatory_redraw_counter = 0;
+}
+
+// Unsigned comparison that survives the clock's wrap after 49.7 days.
+static int app_due(uint32_t deadline, uint32_t now)
+{
+    return (int32_t)(deadline - now) < 0;
+}
+
+void app_hover_poll()
+{
+    mouse.flags &= ~(uint32_t)MOUSE_MOVED;
+    int pick = selection(mouse.x, mouse.y);
+    if (app_align_mode == 1) {
+        app_align_to_node = pick;
+        if (app_align_to_node == -1)
+            app_align_to_node = scene_mouse_within_node_box2(mouse.x, mouse.y);
+    }
+    float px = 0, py = 0;
+    GetOGLPos(mouse.x, mouse.y, &px, &py, depth_lookup[scene_floor.zoom_level + 4]);
+    app_node_grabbed = 0;
+    for (int i = 0; i < node_total; i++) {
+        if (node[i].mouse_state == 2)
+            app_node_grabbed = 1;
+        else if (node[i].pick_name == pick)
+            node[i].mouse_state = 1;
+        else if (scene_mouse_within_node_box(i, px, py) == 1)
+            node[i].mouse_state = 0;
+    }
+    if (!gl_window_is_foreground())
+        for (int i = 0; i < node_total; i++)
+            node[i].mouse_state = 0;
+}
+
+static void app_scene_step_and_draw()
+{
+    next_frame_timer += APP_STEP_MS;
+    scene_process_frame();
+    if (scene_draw() != 0) {
+        if (++mandatory_redraw_counter > APP_QUIET_STEPS) {
+            mandatory_redraw_counter = 0;
+            scene_request_redraw();
+        }
+    } else {
+        mandatory_redraw_counter = 0;
+    }
+    // Steps missed while drawing or while the process was not scheduled are caught up
+    // without drawing, so the scene keeps its speed on slow machines.
+    sys_time_ms = timer_get_time_ms(&frame_timer);
+    while (app_due(next_frame_timer, sys_time_ms)) {
+        scene_process_frame();
+        next_frame_timer += APP_STEP_MS;
+        sys_time_ms = timer_get_time_ms(&frame_timer);
+    }
+}
+
+int app_run_due_work(uint32_t now)
+{
+    sys_time_ms = now;
+    int worked = 0;
+    if (app_due(next_mouse_timer, now)) {
+        app_hover_poll();
+        next_mouse_timer += APP_HOVER_MS;
+        worked = 1;
+    }
+    if (app_due(next_frame_timer, now)) {
+        app_scene_step_and_draw();
+        worked = 1;
+    }
+    return worked;
+}
+
+static uint32_t app_time_to_next_deadline()
+{
+    uint32_t now = timer_get_time_ms(&frame_timer);
+    int32_t to_frame = (int32_t)(next_frame_timer - now);
+    int32_t to_mouse = (int32_t)(next_mouse_timer - now);
+    int32_t wait = to_frame < to_mouse ? to_frame : to_mouse;
+    // Deadlines are "strictly after", so wake one millisecond past them.
+    return wait < 0 ? 0 : (uint32_t)wait + 1;
+}
+
+void app_main_loop()
+{
+    instance_accept_hand_overs();
+    while (run) {
+        reset_frame_timer();
+        while (run) {
+            platform_process_events(0);
+            if (platform_quit_posted()) {
+                run = 0;
+                break;
+            }
+            if (!app_run_due_work(timer_get_time_ms(&frame_timer)))
+                platform_process_events(app_time_to_next_deadline());
+        }
+    }
+}

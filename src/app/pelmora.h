@@ -1,0 +1,52 @@
+// The program's spine: start-up, the main loop with its 25 ms scene steps and 100 ms hover
+// poll, shutdown, the hand-over of a page from a second start, and the window re-creation
+// when anti-aliasing is switched. Also the command-line tools for page and model authors.
+#pragma once
+#include <cstdint>
+#include "scene/interaction.h"
+
+extern int run;
+extern int keys[256];
+extern int last_host_model_used, last_page_model_used;
+extern int clipboard_used;
+extern int screen_size_x;
+extern uint32_t sys_time_ms, next_frame_timer, next_mouse_timer;
+extern int mandatory_redraw_counter;
+extern const char window_title[];
+
+constexpr uint32_t APP_STEP_MS = 25;
+constexpr uint32_t APP_HOVER_MS = 100;
+constexpr int APP_QUIET_STEPS = 25;      // a redraw is forced when the counter exceeds this
+constexpr uint32_t APP_OFFER_AGAIN_S = 86400;
+
+int pelmora_main(int argc, char **argv);
+
+void reset_frame_timer();
+int open_page_from_command_line(const char *text);
+void toggle_fsaa();
+
+// Start-up window size for a screen: width = screen - 200 (1280 on screens wider than
+// 1280), height = screen - 100 on wide screens (ratio >= 1.55) else - 200, at most 1024.
+void app_window_size(int screen_width, int screen_height, int *width, int *height);
+// True when a command line names a page file (".pelm" or ".xml").
+int app_names_page(const char *command_line);
+// The command line text for a page argument: the page quoted, as an absolute path when
+// it exists from the current folder (a running instance that opens it has another
+// current folder); empty when the argument names no page file.
+void app_command_line_text(const char *page, char *out, int cap);
+int app_start(const char *command_line, int width, int height);
+void app_shutdown();
+void app_main_loop();
+// Fills page_dir_location as start-up does: the option, or "<documents>/Pelmora Pages/"
+// created and filled from the templates on first use.
+void app_resolve_page_folder();
+
+// One pass of the scene clock: runs the hover poll and the steps that are due. Returns 1
+// when it did any work. Used by the main loop and by tests that drive the clock.
+int app_run_due_work(uint32_t now);
+void app_hover_poll();
+
+// Tools for page and model authors; each returns the process exit status.
+int tool_convert_page(const char *in, const char *out);
+int tool_model_info(const char *file);
+int tool_list_models();

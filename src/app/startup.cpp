@@ -1,0 +1,266 @@
+// Start-up and shutdown: single instance with hand-over, folders, options, the window, the
+// subsystems in their fixed order, the home page and a page named on the command line.
+// Every step keeps its order and its message; the main loop itself is in main_loop.cpp.
+#include "app/pelmora.h"
+#include "commands/misc.h"
+#include "gl/vorn_gl.h"
+#include "models/model.h"
+#include "page/node.h"
+#include "platform/folders.h"
+#include "platform/instance.h"
+#include "platform/sys.h"
+#include "platform/window.h"
+#include "scene/scene.h"
+#include "storage/options.h"
+#include "storage/xml.h"
+#include "support/console.h"
+#include "support/mouse.h"
+#include "support/paths.h"
+#include "support/timer.h"
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <sys/stat.h>
+
+int run = 1;
+int keys[256];
+int last_host_model_used = -1, last_page_model_used = -1;
+int clipboard_used;
+int screen_size_x = 1920;
+const char window_title[] = "Pelmora";
+
+static const char app_caption[] = "Pelmora";
+
+static int app_show(const char *text, int flags)
+{
+    return sys_message_box(text, app_caption, flags);
+}
+
+static int app_folder_exists(const char *path)
+{
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void app_window_size(int screen_width, int screen_height, int *width, int *height)
+{
+    *width = screen_width > 1280 ? 1280 : screen_width - 200;
+    float ratio = screen_height > 0 ? (float)screen_width / (float)screen_height : 1.0f;
+    *height = ratio >= 1.55f ? screen_height - 100 : screen_height - 200;
+    if (*height > 1024)
+        *height = 1024;
+}
+
+int app_names_page(const char *command_line)
+{
+    return command_line[0] && (strstr(command_line, ".pelm") || strstr(command_line, ".xml"));
+}
+
+static void app_append_slash(char *folder, int cap)
+{
+    size_t n = strlen(folder);
+    if ((n == 0 || folder[n - 1] != '/') && (int)n + 1 < cap) {
+        folder[n] = '/';
+        folder[n + 1] = 0;
+    }
+}
+
+void app_resolve_page_folder()
+{
+    char text[600];
+    if (pelmora_options.page_folder[0]) {
+        str_copy(page_dir_location, pelmora_options.page_folder, sizeof page_dir_location);
+        if (!app_folder_exists(page_dir_location)) {
+            snprintf(text, sizeof text, "Failed to open page folder...\n\n%s\n", page_dir_location);
+            app_show(text, SYS_MB_OK | SYS_MB_ICONSTOP);
+        }
+    } else {
+        char documents[261] = "";
+        if (platform_documents_folder(documents, sizeof documents) != 0)
+            app_show("Failed to locate users documents folder.", SYS_MB_OK | SYS_MB_ICONSTOP);
+        snprintf(page_dir_location, sizeof page_dir_location, "%s/Pelmora Pages", documents);
+        if (!app_folder_exists(page_dir_location)) {
+            if (mkdir(page_dir_location, 0777) != 0) {
+                snprintf(text, sizeof text, "Failed to create page folder...\n\n%s\n", page_dir_location);
+                app_show(text, SYS_MB_OK | SYS_MB_ICONSTOP);
+            }
+            copy_files(page_template_dir_location, page_dir_location, "*.pelm");
+            copy_files(page_template_dir_location, page_dir_location, "*.xml");
+        }
+    }
+    app_append_slash(page_dir_location, sizeof page_dir_location);
+}
+
+int open_page_from_command_line(const char *text)
+{
+    char path[261];
+    const char *quote = strchr(text, '"');
+    str_copy(path, quote ? quote + 1 : text, sizeof path);
+    char *last = strrchr(path, '"');
+    if (last)
+        *last = 0;
+    char title[41];
+    generate_page_name_from_file_name(path, title);
+    int result = scene_load_page(path, title);
+    if (result == 0)
+        open_mode = 1;
+    return result;
+}
+
+static void app_graphics_check()
+{
+    if (pelmora_options.good_graphics_card != 1 || pelmora_options.disable_graphics_card_warning != 0)
+        return;
+    if (!graphics_adapter_check())
+        return;
+    app_show("Pelmora couldn\u2019t find a 3D accelerated graphics adapter.\n\n"
+             "Pelmora will still work just fine, but to speed things up, some graphics options will be disabled.\n\n"
+             "If you think that your PC does have a 3D capable graphics card, make sure that you have the correct drivers for it installed.",
+             SYS_MB_OK | SYS_MB_ICONINFORMATION);
+    pelmora_options.good_graphics_card = 0;
+    pelmora_options.disable_graphics_card_warning = 1;
+    xml_save_options();
+    char marker[300];
+    snprintf(marker, sizeof marker, "%sgcard", exe_location);
+    if (FILE *f = fopen(marker, "w"))
+        fclose(f);
+}
+
+static void app_load_options()
+{
+    options_set_defaults();
+    scene_floor.colour[0] = 0.07f;
+    scene_floor.colour[1] = 0.13f;
+    scene_floor.colour[2] = 0.19f;
+    int result = xml_load_options();
+    if (result == 3) {
+        app_show("options.xml is not valid Pelmora file.  Please correct or remove the file.",
+                 SYS_MB_OK | SYS_MB_ICONSTOP);
+        exit(0);
+    }
+    if (result == 4) {
+        options_set_defaults();
+        app_show("The options.xml apears to be from a newer version of Pelmora.\n\n"
+                 "It will be ignored, and default options will be used instead.",
+                 SYS_MB_OK | SYS_MB_ICONEXCLAMATION);
+    }
+}
+
+static void app_resolve_folders()
+{
+    if (platform_exe_folder(exe_location, sizeof exe_location) != 0)
+        str_copy(exe_location, "./", sizeof exe_location);
+    if (platform_local_data_folder(local_data_location, sizeof local_data_location) != 0)
+        local_data_location[0] = 0;
+}
+
+static void app_init_subsystems()
+{
+    timer_init(&frame_timer);
+    console_start();
+    mouse_init();
+    model_init();
+    node_init_nodes();
+    scene_init();
+    scene_floor_init();
+    scene_invalidate_floor();
+}
+
+static const char *app_start_result_message(int result)
+{
+    if (result == 5)
+        return "The Home Page (home.pelm) contains too many items and cannot be loaded.";
+    return xml_page_result_message(result);
+}
+
+// Loads the home page and the command-line page; returns the result that counts.
+static int app_open_first_pages(const char *command_line)
+{
+    char home[300];
+    snprintf(home, sizeof home, "%shome.pelm", page_dir_location);
+    char home_xml[300];
+    snprintf(home_xml, sizeof home_xml, "%shome.xml", page_dir_location);
+    struct stat st;
+    if (stat(home, &st) != 0 && stat(home_xml, &st) == 0)
+        change_file_extensions(page_dir_location, ".xml", ".pelm");
+
+    scene_stack_depth = 0;
+    int result = scene_load_page("home.pelm", "Home");
+    open_mode = 0;
+    if (app_names_page(command_line) && !strstr(command_line, "home.pelm")) {
+        if (result == 0)
+            scene_stack_push();
+        result = open_page_from_command_line(command_line);
+    }
+    return result;
+}
+
+// The part of start-up shared by the launcher and --render: everything up to the first
+// drawn frame. command_line is the quoted page text (app_command_line_text) or empty.
+// width and height, when above 0, replace the computed window size.
+// Returns 0 when the pages loaded; otherwise the program must end.
+int app_start(const char *command_line, int width, int height)
+{
+    srand((unsigned)time(nullptr));
+    last_host_model_used = last_page_model_used = -1;
+    app_resolve_folders();
+    app_load_options();
+    snprintf(object_dir_location, sizeof object_dir_location, "%smodels/", exe_location);
+    snprintf(page_template_dir_location, sizeof page_template_dir_location, "%spages/", exe_location);
+    app_resolve_page_folder();
+    memset(keys, 0, sizeof keys);
+
+    int screen_w, screen_h;
+    platform_screen_size(&screen_w, &screen_h);
+    screen_size_x = screen_w;
+    screen_size_y = screen_h;
+    app_window_size(screen_w, screen_h, &scene_floor.window_width, &scene_floor.window_height);
+    if (width > 0 && height > 0) {
+        scene_floor.window_width = width;
+        scene_floor.window_height = height;
+    }
+    if (gl_create_window(window_title) != 0) {
+        app_show("Pelmora could not create its OpenGL window.", SYS_MB_OK | SYS_MB_ICONSTOP);
+        return 1;
+    }
+    app_graphics_check();
+    gl_window_show();
+    gl_window_raise();
+    app_node_grabbed = app_align_mode = app_mode = app_line_draw_mode = 0;
+
+    app_init_subsystems();
+    console_printf("exe location:  '%s'", exe_location);
+    console_printf("obj location:  '%s'", object_dir_location);
+    console_printf("template location: '%s'", page_template_dir_location);
+    console_printf("page location: '%s'", page_dir_location);
+
+    int result = app_open_first_pages(command_line);
+    scene_resize(scene_floor.window_width, scene_floor.window_height);
+    scene_request_redraw();
+    if (mouse_trails > 0)
+        mouse_disable_trails();
+    scene_draw();
+    if (result != 0) {
+        app_show(app_start_result_message(result), SYS_MB_OK | SYS_MB_ICONEXCLAMATION);
+        scene_stop();
+        console_stop();
+        gl_destroy_window();
+        return result;
+    }
+    scene_invalidate_floor();
+    scene_request_redraw();
+    clipboard_used = 0;
+    return 0;
+}
+
+void app_shutdown()
+{
+    instance_stop();
+    scene_stop();
+    node_free_nodes();
+    console_stop();
+    gl_destroy_window();
+    if (mouse_trails > 0)
+        mouse_enable_trails();
+}

@@ -1,0 +1,122 @@
+// Tools for page and model authors: convert a page through the reader and writer, print a
+// model's totals and materials, list the model catalogue, and render one frame to a PNG.
+// Each loads files exactly as the launcher does.
+#include "app/pelmora.h"
+#include "models/model.h"
+#include "models/model_info.h"
+#include "models/object_files.h"
+#include "page/node.h"
+#include "platform/folders.h"
+#include "platform/window.h"
+#include "scene/scene_draw.h"
+#include "storage/options.h"
+#include "storage/xml.h"
+#include "support/paths.h"
+#include "support/timer.h"
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+// A path as given on the command line, made absolute against the current folder.
+static int tool_full_path(const char *path, char *out, int cap)
+{
+    if (path[0] == '/')
+        return snprintf(out, cap, "%s", path) < cap ? 0 : 1;
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd))
+        return 1;
+    return snprintf(out, cap, "%s/%s", cwd, path) < cap ? 0 : 1;
+}
+
+static void tool_models_beside_program()
+{
+    if (platform_exe_folder(exe_location, sizeof exe_location) != 0)
+        str_copy(exe_location, "./", sizeof exe_location);
+    snprintf(object_dir_location, sizeof object_dir_location, "%smodels/", exe_location);
+}
+
+int tool_convert_page(const char *in, const char *out)
+{
+    char in_path[1000], out_path[1000];
+    if (tool_full_path(in, in_path, sizeof in_path) != 0 || tool_full_path(out, out_path, sizeof out_path) != 0) {
+        fprintf(stderr, "%s\n", xml_page_result_message(1));
+        return 1;
+    }
+    options_set_defaults();
+    tool_models_beside_program();
+    model_init();
+    node_init_nodes();
+    template_object_init();
+    int result = scene_load_page(in_path, "");
+    if (result != 0) {
+        fprintf(stderr, "%s\n", xml_page_result_message(result));
+        return result;
+    }
+    if (xml_save_page(out_path) != 0) {
+        fprintf(stderr, "Failed to write page file.\n");
+        return 6;
+    }
+    return 0;
+}
+
+int tool_model_info(const char *file)
+{
+    char path[1000];
+    if (tool_full_path(file, path, sizeof path) != 0) {
+        fprintf(stderr, "Failed to load model.\n");
+        return 1;
+    }
+    char *slash = strrchr(path, '/');
+    *slash = 0;
+    if (snprintf(object_dir_location, sizeof object_dir_location, "%s/", path) >= (int)sizeof object_dir_location) {
+        fprintf(stderr, "Failed to load model.\n");
+        return 1;
+    }
+    model_record m{};
+    if (model_load(slash + 1, &m, 1.0f) != 0) {
+        fprintf(stderr, "Failed to load model.\n");
+        return 1;
+    }
+    model_info_print(&m, stdout);
+    model_unload(&m);
+    return 0;
+}
+
+int tool_list_models()
+{
+    tool_models_beside_program();
+    object_files_init();
+    object_files_load();
+    object_files_print(stdout);
+    return 0;
+}
+
+// Draws one frame of the started launcher and writes it as a PNG. Message boxes were
+// answered unattended; the exit status is start-up's when the pages failed to load.
+int app_render(const char *out_png, const char *page, int width, int height)
+{
+    scene_unattended = 1;
+    char command_line[300];
+    app_command_line_text(page, command_line, sizeof command_line);
+    if (app_start(command_line, width, height) != 0)
+        return 0;
+    // Wait until the window is on screen, so the back buffer has its final size.
+    uint32_t start = timer_get_time_ms(&frame_timer);
+    while (!gl_window_is_exposed() && timer_get_time_ms(&frame_timer) - start < 3000)
+        platform_process_events(10);
+    platform_process_events(0);
+    gl_window_make_current();
+    scene_resize(scene_floor.window_width, scene_floor.window_height);
+    // The first frame finds the view extents, the second culls against them.
+    scene_draw_frame();
+    scene_draw_frame();
+    int failed = gl_window_save_png(out_png);
+    app_shutdown();
+    if (failed) {
+        fprintf(stderr, "Failed to write %s\n", out_png);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,83 @@
+// OpenGL support: main window creation with optional multisampling and the GL state that
+// every drawing pass relies on. The window itself comes from the platform layer.
+#include "gl/vorn_gl.h"
+#include "platform/window.h"
+#include "scene/scene.h"
+#include "storage/options.h"
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <cstring>
+
+int arbMultisampleSupported;
+int arbMultisampleFormat;
+int fsaa_possible;
+extern int screen_size_x;
+
+int WGLisExtensionInList(const char *list, const char *name)
+{
+    if (!list || !name || !*name)
+        return 1;
+    // Only the first occurrence counts: a longer name that begins with this one and stands
+    // earlier in the list hides a later exact entry.
+    const char *at = strstr(list, name);
+    if (!at)
+        return 1;
+    size_t n = strlen(name);
+    int starts = at == list || at[-1] == ' ';
+    int ends = at[n] == ' ' || at[n] == 0;
+    return starts && ends ? 0 : 1;
+}
+
+int WGLisExtensionSupported(const char *name)
+{
+    return WGLisExtensionInList((const char *)glGetString(GL_EXTENSIONS), name);
+}
+
+static int gl_window_open(const char *title, int samples)
+{
+    int w = scene_floor.window_width, h = scene_floor.window_height;
+    int x = screen_size_x / 2 - w / 2, y = screen_size_y / 2 - h / 2;
+    return gl_window_create(title, x, y, w, h, samples);
+}
+
+int gl_create_window(const char *title)
+{
+    if (gl_window_open(title, 0) != 0)
+        return 1;
+    fsaa_possible = WGLisExtensionSupported("GL_ARB_multisample") == 0 ? 1 : 0;
+    // A multisampled window is a new window: the platform cannot change the samples of a
+    // surface that exists. 4 samples first, then 2; else the plain window again.
+    if (pelmora_options.good_graphics_card && pelmora_options.anti_aliasing && fsaa_possible) {
+        static const int attempts[2] = {4, 2};
+        int found = 0;
+        for (int i = 0; i < 2 && !found; i++) {
+            if (gl_window_open(title, attempts[i]) == 0 && gl_window_samples() >= attempts[i]) {
+                arbMultisampleSupported = 1;
+                arbMultisampleFormat = attempts[i];
+                found = 1;
+            }
+        }
+        if (!found && gl_window_open(title, 0) != 0)
+            return 1;
+    }
+    gl_set_state();
+    return 0;
+}
+
+void gl_set_state()
+{
+    glShadeModel(GL_SMOOTH);
+    glClearColor(0, 0, 0, 0);
+    glClearDepth(1.01);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glEnable(GL_NORMALIZE);
+    glEnable(GL_MULTISAMPLE_ARB);
+    glEnable(GL_CULL_FACE);
+}
+
+void gl_destroy_window()
+{
+    gl_window_destroy();
+}

@@ -1,0 +1,179 @@
+// Projection, picking and raster helpers on the current GL context: window points to floor
+// points, what lies under the mouse, raster positions for bitmap text, grid rounding, the
+// software-renderer check and the page colour conversions of the colour chooser.
+#include "gl/vorn_gl.h"
+#include "scene/scene_draw.h"
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+
+float GetOGLPos(int window_x, int window_y, float *x, float *y, float depth)
+{
+    GLdouble modelview[16], projection[16];
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    float wx = (float)window_x;
+    float wy = (float)viewport[3] - (float)window_y;
+    float read = 0;
+    glReadPixels((int)wx, (int)wy, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &read);
+    float used = depth != 0 ? depth : read;
+    GLdouble ox = 0, oy = 0, oz = 0;
+    gluUnProject(wx, wy, used, modelview, projection, viewport, &ox, &oy, &oz);
+    *x = (float)ox;
+    *y = (float)oy;
+    return used;
+}
+
+int selection_nearest_hit(const uint32_t *buffer, int hits)
+{
+    if (hits <= 0)
+        return -1;
+    int best = 0;
+    for (int i = 1; i < hits; i++)
+        if (buffer[i * 4 + 1] < buffer[best * 4 + 1])
+            best = i;
+    return (int)buffer[best * 4 + 3];
+}
+
+// The label under the mouse: label boxes on the plane 10 units above the floor.
+static int selection_label(int window_x, int window_y)
+{
+    float px = 0, py = 0;
+    glPushMatrix();
+    glLoadIdentity();
+    GetOGLPos(window_x, window_y, &px, &py, depth_lookup[4 + scene_floor.zoom_level]);
+    glPopMatrix();
+    for (int i = 0; i < node_total; i++) {
+        const node_record *n = &node[i];
+        if (n->type != NODE_LABEL)
+            continue;
+        float lx = n->x - scene_floor.x, ly = n->y - scene_floor.y;
+        if (lx + n->min_x <= px && px <= lx + n->max_x && ly + n->min_y <= py && py <= ly + n->max_y)
+            return i;
+    }
+    return -1;
+}
+
+int selection(int window_x, int window_y)
+{
+    int label = selection_label(window_x, window_y);
+    if (label >= 0)
+        return label;
+    static GLuint buffer[512];
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glSelectBuffer(512, buffer);
+    glRenderMode(GL_SELECT);
+    glInitNames();
+    glPushName(0);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluPickMatrix(window_x, viewport[3] - window_y, 1, 1, viewport);
+    gluPerspective(scene_fov, (double)viewport[2] / (double)(viewport[3] > 0 ? viewport[3] : 1), 5.0, 200.0);
+    glMatrixMode(GL_MODELVIEW);
+    scene_draw_nodes();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    int hits = glRenderMode(GL_RENDER);
+    return selection_nearest_hit(buffer, hits);
+}
+
+void glWindowPos4fMESAemulate(float x, float y, float z, float w)
+{
+    glPushAttrib(GL_TRANSFORM_BIT | GL_VIEWPORT_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glDepthRange(z, z);
+    int ix = (int)x, iy = (int)y;
+    glViewport(ix - 1, iy - 1, 2, 2);
+    glRasterPos4f(x - ix, y - iy, 0, w);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glPopAttrib();
+}
+
+void glWindowPos2fMESAemulate(float x, float y)
+{
+    glWindowPos4fMESAemulate(x, y, 0, 1);
+}
+
+void trRasterPos3f(float x, float y, float z)
+{
+    GLdouble modelview[16], projection[16];
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    GLdouble wx, wy, wz;
+    if (gluProject(x, y, z, modelview, projection, viewport, &wx, &wy, &wz) != GL_TRUE)
+        return;
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, viewport[2], 0, viewport[3], 0, 1);
+    glRasterPos3f(0, 0, (float)-wz);
+    glBitmap(1, 1, 0, 0, (float)wx, (float)wy, nullptr);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
+
+float unit_round(float value, float unit)
+{
+    float r = value - floorf(value / unit) * unit;
+    return r >= unit / 2 ? value + (unit - r) : value - r;
+}
+
+int graphics_adapter_is_software(const char *vendor, const char *renderer)
+{
+    char text[100];
+    const char *sources[2] = {vendor, renderer};
+    static const char *const software[4] = {"microsoft", "llvmpipe", "softpipe", "swrast"};
+    for (int s = 0; s < 2; s++) {
+        if (!sources[s])
+            continue;
+        int n = 0;
+        for (; n < 99 && sources[s][n]; n++)
+            text[n] = (char)tolower((unsigned char)sources[s][n]);
+        text[n] = 0;
+        // The vendor names the old generic renderer; the renderer names Mesa's rasterisers.
+        int first = s == 0 ? 0 : 1, last = s == 0 ? 1 : 4;
+        for (int k = first; k < last; k++)
+            if (strstr(text, software[k]))
+                return 1;
+    }
+    return 0;
+}
+
+int graphics_adapter_check()
+{
+    return graphics_adapter_is_software((const char *)glGetString(GL_VENDOR),
+                                        (const char *)glGetString(GL_RENDERER));
+}
+
+int colour_opengl_to_win(float component)
+{
+    if (component <= 0)
+        return 0;
+    return (int)(component * 255.0f * 1.64f);
+}
+
+float colour_win_to_opengl(int value)
+{
+    if (value < 1)
+        return 0.0f;
+    return (float)value / 255.0f / 1.64f;
+}

@@ -1,0 +1,19 @@
+// What the null platform recorded: message boxes shown and whether quit was posted.
+// Tests read these and may queue the answers the next boxes give.
+#pragma once
+
+constexpr int SYS_NULL_MAX_BOXES = 32;
+
+struct sys_null_box {
+    char text[1024];
+    char caption[64];
+    int flags;
+};
+
+extern sys_null_box sys_null_boxes[SYS_NULL_MAX_BOXES];
+extern int sys_null_box_total;
+extern int sys_null_quit_posted;
+extern int sys_null_print_boxes;   // 1: also write each box to standard error
+
+void sys_null_reset();
+void sys_null_queue_answer(int button);

@@ -1,0 +1,30 @@
+// Null platform: no window. Creating one fails, every query reports "no window", so code
+// that links the drawing modules runs in tests and tools without a display.
+#include "platform/window.h"
+#include "platform/folders.h"
+
+void platform_init(int *, char **) {}
+void platform_process_events(uint32_t) {}
+int platform_quit_posted() { return 0; }
+void platform_sleep_ms(int) {}
+void platform_set_unattended(int) {}
+int platform_unattended() { return 1; }
+void platform_screen_size(int *width, int *height) { *width = 1920; *height = 1080; }
+int gl_window_create(const char *, int, int, int, int, int) { return 1; }
+void gl_window_destroy() {}
+int gl_window_samples() { return 0; }
+void gl_window_make_current() {}
+void gl_window_swap() {}
+void gl_window_show() {}
+void gl_window_hide() {}
+void gl_window_raise() {}
+int gl_window_is_foreground() { return 0; }
+int gl_window_is_maximised() { return 0; }
+void gl_window_set_maximised(int) {}
+void gl_window_request_update() {}
+int gl_window_save_png(const char *) { return 1; }
+int gl_window_is_minimised() { return 0; }
+int gl_window_is_exposed() { return 0; }
+int platform_exe_folder(char *, int) { return 1; }
+int platform_documents_folder(char *, int) { return 1; }
+int platform_local_data_folder(char *, int) { return 1; }

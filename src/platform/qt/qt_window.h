@@ -1,0 +1,9 @@
+// Qt-side helpers shared by the Qt platform files and the dialogs: the main window as a
+// QWindow, so dialogs and message boxes can be owned by it.
+#pragma once
+class QWidget;
+class QWindow;
+
+QWindow *qt_main_window();
+// Makes the dialog a transient child of the main window (centred on it, kept above it).
+void qt_window_parent_dialog(QWidget *dialog);

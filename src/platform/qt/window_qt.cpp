@@ -1,0 +1,340 @@
+// Qt platform: the application object, the event pump, the screen, and the main window as
+// a QWindow with a compatibility-profile QOpenGLContext. Qt input events become sys_event
+// records for app_window_proc; sizes and positions are in device pixels.
+#include "platform/window.h"
+#include "platform/qt/qt_window.h"
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QExposeEvent>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QScreen>
+#include <QSurfaceFormat>
+#include <QThread>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QWidget>
+#include <QWindow>
+#include <GL/gl.h>
+#include <memory>
+#include <vector>
+
+static QApplication *window_qt_app;
+static QTimer *window_qt_wake_timer;
+
+// ---- key codes ---------------------------------------------------------------------------
+
+struct window_qt_key { int qt_key; int vk; };
+static const window_qt_key window_qt_keys[] = {
+    {Qt::Key_Backspace, 0x08}, {Qt::Key_Tab, 0x09}, {Qt::Key_Return, 0x0D}, {Qt::Key_Enter, 0x0D},
+    {Qt::Key_Shift, 0x10}, {Qt::Key_Control, 0x11}, {Qt::Key_Alt, 0x12}, {Qt::Key_Escape, 0x1B},
+    {Qt::Key_Space, 0x20}, {Qt::Key_PageUp, 0x21}, {Qt::Key_PageDown, 0x22}, {Qt::Key_End, 0x23},
+    {Qt::Key_Home, 0x24}, {Qt::Key_Left, 0x25}, {Qt::Key_Up, 0x26}, {Qt::Key_Right, 0x27},
+    {Qt::Key_Down, 0x28}, {Qt::Key_Insert, 0x2D}, {Qt::Key_Delete, 0x2E},
+    {Qt::Key_Plus, 0x6B}, {Qt::Key_Minus, 0x6D}, {Qt::Key_Equal, 0xBB},
+};
+constexpr int WINDOW_QT_KEY_TOTAL = sizeof window_qt_keys / sizeof window_qt_keys[0];
+
+static int window_qt_virtual_key(const QKeyEvent *e)
+{
+    int k = e->key();
+    if (k >= Qt::Key_A && k <= Qt::Key_Z)
+        return 'A' + (k - Qt::Key_A);
+    if (k >= Qt::Key_0 && k <= Qt::Key_9)
+        return '0' + (k - Qt::Key_0);
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F12)
+        return 0x70 + (k - Qt::Key_F1);
+    for (int i = 0; i < WINDOW_QT_KEY_TOTAL; i++)
+        if (window_qt_keys[i].qt_key == k)
+            return window_qt_keys[i].vk;
+    return 0;
+}
+
+static int window_qt_button(Qt::MouseButton b)
+{
+    switch (b) {
+    case Qt::LeftButton: return SYS_BUTTON_LEFT;
+    case Qt::RightButton: return SYS_BUTTON_RIGHT;
+    case Qt::MiddleButton: return SYS_BUTTON_MIDDLE;
+    default: return 0;
+    }
+}
+
+// ---- the main window ---------------------------------------------------------------------------
+
+class window_qt_main : public QWindow {
+public:
+    window_qt_main() { setSurfaceType(QWindow::OpenGLSurface); }
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::Close) {
+            sys_event ev{};
+            ev.type = SYS_EV_CLOSE;
+            app_window_proc(&ev);
+            e->ignore();   // the application decides whether to quit
+            return true;
+        }
+        if (e->type() == QEvent::FocusOut) {
+            sys_event ev{};
+            ev.type = SYS_EV_FOCUS_OUT;
+            app_window_proc(&ev);
+        }
+        return QWindow::event(e);
+    }
+    void exposeEvent(QExposeEvent *) override
+    {
+        if (!isExposed())
+            return;
+        sys_event ev{};
+        ev.type = SYS_EV_EXPOSE;
+        app_window_proc(&ev);
+    }
+    void resizeEvent(QResizeEvent *) override
+    {
+        sys_event ev{};
+        ev.type = SYS_EV_RESIZE;
+        ev.width = (int)(width() * devicePixelRatio());
+        ev.height = (int)(height() * devicePixelRatio());
+        app_window_proc(&ev);
+    }
+    void send_mouse(int type, QMouseEvent *e)
+    {
+        sys_event ev{};
+        ev.type = type;
+        ev.x = (int)(e->position().x() * devicePixelRatio());
+        ev.y = (int)(e->position().y() * devicePixelRatio());
+        ev.button = window_qt_button(e->button());
+        app_window_proc(&ev);
+    }
+    void mousePressEvent(QMouseEvent *e) override { send_mouse(SYS_EV_BUTTON_DOWN, e); }
+    void mouseReleaseEvent(QMouseEvent *e) override { send_mouse(SYS_EV_BUTTON_UP, e); }
+    void mouseDoubleClickEvent(QMouseEvent *e) override { send_mouse(SYS_EV_DOUBLE_CLICK, e); }
+    void mouseMoveEvent(QMouseEvent *e) override { send_mouse(SYS_EV_MOUSE_MOVE, e); }
+    void wheelEvent(QWheelEvent *e) override
+    {
+        sys_event ev{};
+        ev.type = SYS_EV_WHEEL;
+        ev.x = (int)(e->position().x() * devicePixelRatio());
+        ev.y = (int)(e->position().y() * devicePixelRatio());
+        ev.wheel_delta = e->angleDelta().y();
+        app_window_proc(&ev);
+    }
+    void send_key(int type, QKeyEvent *e)
+    {
+        sys_event ev{};
+        ev.type = type;
+        ev.key = window_qt_virtual_key(e);
+        app_window_proc(&ev);
+    }
+    void keyPressEvent(QKeyEvent *e) override { send_key(SYS_EV_KEY_DOWN, e); }
+    void keyReleaseEvent(QKeyEvent *e) override
+    {
+        if (!e->isAutoRepeat())
+            send_key(SYS_EV_KEY_UP, e);
+    }
+};
+
+static std::unique_ptr<window_qt_main> window_qt_window;
+static std::unique_ptr<QOpenGLContext> window_qt_context;
+
+QWindow *qt_main_window() { return window_qt_window.get(); }
+
+void qt_window_parent_dialog(QWidget *dialog)
+{
+    if (!window_qt_window)
+        return;
+    dialog->winId();   // makes the native window so it can get a transient parent
+    if (dialog->windowHandle())
+        dialog->windowHandle()->setTransientParent(window_qt_window.get());
+}
+
+// ---- start and pump ---------------------------------------------------------------------------
+
+void platform_init(int *argc, char **argv)
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    window_qt_app = new QApplication(*argc, argv);
+    window_qt_app->setQuitOnLastWindowClosed(false);
+    window_qt_wake_timer = new QTimer();
+    window_qt_wake_timer->setSingleShot(true);
+    window_qt_wake_timer->setTimerType(Qt::PreciseTimer);
+}
+
+void platform_process_events(uint32_t wait_ms)
+{
+    QCoreApplication::sendPostedEvents();
+    QAbstractEventDispatcher *d = QAbstractEventDispatcher::instance();
+    if (wait_ms == 0 || !d) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        return;
+    }
+    // The wake timer bounds the wait, so the loop is back in time for its next deadline.
+    window_qt_wake_timer->start((int)wait_ms);
+    d->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    window_qt_wake_timer->stop();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void platform_sleep_ms(int ms)
+{
+    QThread::msleep((unsigned long)ms);
+}
+
+void platform_screen_size(int *width, int *height)
+{
+    QScreen *s = QGuiApplication::primaryScreen();
+    if (!s) {
+        *width = 1280;
+        *height = 1024;
+        return;
+    }
+    QSize size = s->size() * s->devicePixelRatio();
+    *width = size.width();
+    *height = size.height();
+}
+
+// ---- window and context ---------------------------------------------------------------------
+
+static QSurfaceFormat window_qt_format(int samples)
+{
+    QSurfaceFormat f;
+    f.setRenderableType(QSurfaceFormat::OpenGL);
+    f.setProfile(QSurfaceFormat::CompatibilityProfile);
+    f.setVersion(2, 1);
+    f.setRedBufferSize(8);
+    f.setGreenBufferSize(8);
+    f.setBlueBufferSize(8);
+    f.setAlphaBufferSize(samples > 0 ? 8 : 0);
+    f.setDepthBufferSize(16);
+    f.setStencilBufferSize(0);
+    f.setSamples(samples > 0 ? samples : 0);
+    f.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
+    f.setSwapInterval(0);   // the main loop paces itself
+    return f;
+}
+
+int gl_window_create(const char *title, int x, int y, int width, int height, int samples)
+{
+    gl_window_destroy();
+    window_qt_window = std::make_unique<window_qt_main>();
+    window_qt_window->setFormat(window_qt_format(samples));
+    window_qt_window->setTitle(QString::fromUtf8(title));
+    qreal dpr = window_qt_window->devicePixelRatio();
+    window_qt_window->setGeometry((int)(x / dpr), (int)(y / dpr), (int)(width / dpr), (int)(height / dpr));
+    window_qt_window->setMinimumSize(QSize((int)(640 / dpr), (int)(480 / dpr)));
+    window_qt_window->create();
+    window_qt_context = std::make_unique<QOpenGLContext>();
+    window_qt_context->setFormat(window_qt_window->requestedFormat());
+    if (!window_qt_context->create() || !window_qt_context->makeCurrent(window_qt_window.get())) {
+        window_qt_context.reset();
+        window_qt_window.reset();
+        return 1;
+    }
+    return 0;
+}
+
+void gl_window_destroy()
+{
+    if (window_qt_context)
+        window_qt_context->doneCurrent();
+    window_qt_context.reset();
+    window_qt_window.reset();
+}
+
+int gl_window_samples()
+{
+    if (!window_qt_context)
+        return 0;
+    int s = window_qt_context->format().samples();
+    return s < 0 ? 0 : s;
+}
+
+void gl_window_make_current()
+{
+    if (window_qt_context && window_qt_window)
+        window_qt_context->makeCurrent(window_qt_window.get());
+}
+
+void gl_window_swap()
+{
+    if (window_qt_context && window_qt_window && window_qt_window->isExposed())
+        window_qt_context->swapBuffers(window_qt_window.get());
+}
+
+void gl_window_show()
+{
+    if (window_qt_window)
+        window_qt_window->show();
+}
+
+void gl_window_hide()
+{
+    if (window_qt_window)
+        window_qt_window->hide();
+}
+
+void gl_window_raise()
+{
+    if (!window_qt_window)
+        return;
+    if (window_qt_window->windowStates() & Qt::WindowMinimized)
+        window_qt_window->showNormal();
+    window_qt_window->raise();
+    window_qt_window->requestActivate();
+}
+
+int gl_window_is_foreground()
+{
+    return window_qt_window && window_qt_window->isActive() ? 1 : 0;
+}
+
+int gl_window_is_maximised()
+{
+    return window_qt_window && (window_qt_window->windowStates() & Qt::WindowMaximized) ? 1 : 0;
+}
+
+void gl_window_set_maximised(int maximised)
+{
+    if (!window_qt_window)
+        return;
+    if (maximised)
+        window_qt_window->showMaximized();
+    else
+        window_qt_window->showNormal();
+}
+
+void gl_window_request_update()
+{
+    if (window_qt_window)
+        window_qt_window->requestUpdate();
+}
+
+int gl_window_save_png(const char *path)
+{
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    int w = viewport[2], h = viewport[3];
+    if (w <= 0 || h <= 0)
+        return 1;
+    std::vector<unsigned char> pixels((size_t)w * h * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    QImage image(pixels.data(), w, h, w * 4, QImage::Format_RGBA8888);
+    QImage opaque = image.mirrored().convertToFormat(QImage::Format_RGB888);
+    return opaque.save(QString::fromLocal8Bit(path), "PNG") ? 0 : 1;
+}
+
+int gl_window_is_minimised()
+{
+    return window_qt_window && (window_qt_window->windowStates() & Qt::WindowMinimized) ? 1 : 0;
+}
+
+int gl_window_is_exposed()
+{
+    return window_qt_window && window_qt_window->isExposed() ? 1 : 0;
+}

@@ -1,0 +1,101 @@
+// The scene: the floor record (camera, window and page colour), the scene globals, the
+// stack of visited pages with Back and Home, and the page's template object.
+// All of it belongs to the thread that owns the main window and its GL context.
+#pragma once
+#include <cstdint>
+#include "page/node.h"
+
+constexpr int SCENE_STACK_MAX = 20;
+
+struct scene_button {
+    int hover;
+    int previous_hover;
+    int texture;
+    int command;
+    float x, y;
+};
+
+struct scene_floor_record {
+    int grabbed;
+    float depth;
+    unsigned int display_list;
+    int display_list_valid;
+    float x, y;
+    float z;
+    float home_x, home_y;
+    int zoom_level;
+    float last_x, last_y;
+    float inertia_x, inertia_y;
+    int window_width, window_height;
+    float view_left, view_right, view_top, view_bottom;
+    float spring_x, spring_y;
+    scene_button button[2];
+    int inertia_frames;
+    int colour_default;
+    float colour[4];
+    int previous_colour_default;
+    float previous_colour[4];
+};
+
+struct template_record {
+    int absent;
+    node_record node;
+};
+
+struct scene_stack_entry {
+    char title[41];
+    char file_name[260];
+    float x, y, z;
+    int zoom_level;
+    template_record templ;
+};
+
+extern scene_floor_record scene_floor;
+extern char scene_page_title[41];
+extern char scene_page_file_name[260];
+extern int scene_changed;
+extern int scene_redraw_flag;
+extern float scene_fov;
+extern float global_angle;
+extern scene_stack_entry scene_stack[SCENE_STACK_MAX];
+extern int scene_stack_depth;
+extern template_record template_object;
+extern unsigned int navigation_button_texture[2];
+extern float depth_lookup[16];
+extern int text_fonts_loaded;
+extern int screen_size_y;   // screen height at start-up, sets the projection
+
+int scene_request_redraw();
+void scene_floor_init();
+void scene_zoom_in();
+void scene_zoom_out();
+int scene_stack_push();
+int scene_stack_pop();
+void scene_stack_jump(int level);
+
+void template_object_init();
+void template_object_load();
+void template_object_copy(template_record *dst, const template_record *src);
+int template_object_check();
+void template_object_delete();
+
+// ---- view and drawing (scene_view.cpp, scene_floor.cpp, scene_draw.cpp) -----------------
+void scene_init();
+void scene_stop();
+void scene_resize(int width, int height);
+void scene_invalidate_floor();
+// Advances every running animation by one 25 ms step; never draws.
+void scene_process_frame();
+// Draws a frame when scene_redraw_flag is set. Returns 0 when it drew, 1 when it did not.
+int scene_draw();
+// 0 when floor-plane point (px, py) lies strictly inside node i's box, else 1.
+int scene_mouse_within_node_box(int i, float px, float py);
+// The first node whose box strictly contains the mouse point, or -1.
+int scene_mouse_within_node_box2(int mouse_x, int mouse_y);
+int scene_get_window_bounds();
+
+// ---- Back and Home (scene_nav.cpp) ---------------------------------------------------------
+void scene_page_back();
+void scene_page_back_home();
+void scene_page_out_transition(int backwards);
+void scene_page_in_transition(int backwards);

@@ -1,0 +1,179 @@
+// Scene state: the floor record and scene globals, zoom, the page stack with its push,
+// pop and jump, and the template object that new objects are pre-filled from.
+// Back and Home, which also play transitions and ask about unsaved edits, are in scene_nav.
+#include "scene/scene.h"
+#include "storage/options.h"
+#include "storage/xml.h"
+#include "platform/sys.h"
+#include "support/paths.h"
+#include <cstring>
+
+scene_floor_record scene_floor;
+char scene_page_title[41];
+char scene_page_file_name[260];
+int scene_changed;
+int scene_redraw_flag;
+float scene_fov = 20.0f;
+float global_angle;
+scene_stack_entry scene_stack[SCENE_STACK_MAX];
+int scene_stack_depth;
+template_record template_object;
+unsigned int navigation_button_texture[2];
+int text_fonts_loaded;
+int screen_size_y = 1080;
+
+// Window depth of a plane at eye distance 200 - 10 i under the projection (near 5, far 200).
+static constexpr float scene_depth_of_plane(int i)
+{
+    return (200.0f / 195.0f) * (1.0f - 5.0f / (200.0f - 10.0f * i));
+}
+float depth_lookup[16] = {
+    scene_depth_of_plane(0), scene_depth_of_plane(1), scene_depth_of_plane(2), scene_depth_of_plane(3),
+    scene_depth_of_plane(4), scene_depth_of_plane(5), scene_depth_of_plane(6), scene_depth_of_plane(7),
+    scene_depth_of_plane(8), scene_depth_of_plane(9), scene_depth_of_plane(10), scene_depth_of_plane(11),
+    scene_depth_of_plane(12), scene_depth_of_plane(13), scene_depth_of_plane(14), scene_depth_of_plane(15),
+};
+
+int scene_request_redraw()
+{
+    scene_redraw_flag = 1;
+    return 1;
+}
+
+void scene_floor_init()
+{
+    scene_floor.grabbed = 0;
+    if (!pelmora_options.maintain_zoom_level)
+        scene_floor.zoom_level = pelmora_options.initial_zoom_level;
+    scene_floor.last_x = scene_floor.last_y = 0;
+    scene_floor.depth = 0;
+    scene_floor.inertia_x = scene_floor.inertia_y = 0;
+    scene_floor.spring_x = scene_floor.spring_y = 0;
+    global_angle = 0;
+    scene_floor.z = 10.0f * scene_floor.zoom_level - 70.0f;
+    scene_floor.inertia_frames = 0;
+    scene_floor.button[0].hover = 0;
+    scene_floor.button[1].hover = 0;
+}
+
+void scene_zoom_in()
+{
+    if (scene_floor.z >= 10)
+        return;
+    scene_floor.z += 10;
+    if (scene_floor.zoom_level <= 9)
+        scene_floor.zoom_level++;
+    scene_floor.depth = 0;
+    scene_request_redraw();
+}
+
+void scene_zoom_out()
+{
+    if (scene_floor.z <= -70)
+        return;
+    scene_floor.z -= 10;
+    if (scene_floor.zoom_level > 0)
+        scene_floor.zoom_level--;
+    scene_floor.depth = 0;
+    scene_request_redraw();
+}
+
+// ---- page stack -------------------------------------------------------------------------
+
+int scene_stack_push()
+{
+    if (scene_stack_depth > SCENE_STACK_MAX - 1)
+        return 2;
+    scene_stack_entry *e = &scene_stack[scene_stack_depth];
+    str_copy(e->title, scene_page_title, sizeof e->title);
+    str_copy(e->file_name, scene_page_file_name, sizeof e->file_name);
+    e->x = scene_floor.x;
+    e->y = scene_floor.y;
+    e->z = scene_floor.z;
+    e->zoom_level = scene_floor.zoom_level;
+    template_object_copy(&e->templ, &template_object);
+    scene_stack_depth++;
+    return 0;
+}
+
+static void scene_restore_view(float x, float y, float z, int zoom_level)
+{
+    scene_floor.x = x;
+    scene_floor.y = y;
+    scene_floor.z = z;
+    scene_floor.zoom_level = zoom_level;
+}
+
+int scene_stack_pop()
+{
+    if (scene_stack_depth < 1)
+        return 0;
+    char kept_title[41], kept_file[260];
+    str_copy(kept_title, scene_page_title, sizeof kept_title);
+    str_copy(kept_file, scene_page_file_name, sizeof kept_file);
+    float kept_x = scene_floor.x, kept_y = scene_floor.y, kept_z = scene_floor.z;
+    int kept_zoom = scene_floor.zoom_level;
+
+    scene_stack_depth--;
+    scene_stack_entry *e = &scene_stack[scene_stack_depth];
+    int result = scene_load_page(e->file_name, e->title);
+    scene_restore_view(e->x, e->y, e->z, e->zoom_level);
+    if (result == 0) {
+        template_object_copy(&template_object, &e->templ);
+        return 0;
+    }
+    sys_message_box(xml_page_result_message(result), "Pelmora", SYS_MB_OK | SYS_MB_ICONEXCLAMATION);
+    scene_stack_depth++;
+    if (scene_load_page(kept_file, kept_title) != 0) {
+        sys_message_box("Unable to load either the previous or he current page.  Pelmora will exit.",
+                        "Pelmora", SYS_MB_OK | SYS_MB_ICONSTOP);
+        sys_post_quit();
+    }
+    scene_restore_view(kept_x, kept_y, kept_z, kept_zoom);
+    return 1;
+}
+
+void scene_stack_jump(int level)
+{
+    if (scene_stack_depth > level)
+        scene_stack_depth = level;
+}
+
+// ---- template object ----------------------------------------------------------------------
+
+void template_object_init()
+{
+    template_object.absent = 1;
+    node_init_node_actions(&template_object.node);
+}
+
+void template_object_load()
+{
+    int id = node_return_id("Template");
+    if (id < 0 || node[id].type != NODE_OBJECT)
+        return;
+    node_copy_node2(&template_object.node, &node[id]);
+    template_object.absent = 0;
+}
+
+void template_object_copy(template_record *dst, const template_record *src)
+{
+    dst->absent = src->absent;
+    node_copy_node2(&dst->node, &src->node);
+}
+
+int template_object_check()
+{
+    return template_object.absent;
+}
+
+void template_object_delete()
+{
+    template_object.absent = 1;
+    for (int i = scene_stack_depth - 1; i >= 0; i--) {
+        if (!scene_stack[i].templ.absent) {
+            template_object_copy(&template_object, &scene_stack[i].templ);
+            return;
+        }
+    }
+}

@@ -1,0 +1,88 @@
+// The view: scene set-up per GL context, the projection from the screen height, and the
+// geometric hit tests that complement GL picking (object boxes, the visible floor area).
+#include "scene/scene_draw.h"
+#include "gl/vorn_gl.h"
+#include "models/model.h"
+#include "storage/options.h"
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+void scene_init()
+{
+    scene_lights_init();
+    scene_floor.display_list = 0;
+    scene_floor.button[0].texture = 0;
+    scene_floor.button[0].command = 1001;
+    scene_floor.button[0].previous_hover = -1;
+    scene_floor.button[1].texture = 1;
+    scene_floor.button[1].command = 1002;
+    scene_floor.button[1].previous_hover = -1;
+    scene_changed = 0;
+    scene_redraw_flag = 1;
+    scene_floor.zoom_level = pelmora_options.initial_zoom_level;
+    for (int c = 0; c < 4; c++)
+        scene_floor.previous_colour[c] = -1;
+    global_angle = 0;
+    template_object_init();
+}
+
+void scene_stop()
+{
+    model_unload_models();
+}
+
+// The field of view grows with the window height so objects keep their size on screen
+// when the window is resized; the divisor depends on the screen height.
+float scene_fov_for(int screen_height, int window_height)
+{
+    int k = screen_height <= 800 ? 20 : screen_height <= 1024 ? 25 : 30;
+    int d = screen_height / k;
+    if (d < 1)
+        d = 1;
+    return (float)window_height / (float)d;
+}
+
+void scene_resize(int width, int height)
+{
+    if (height < 1)
+        height = 1;
+    scene_fov = scene_fov_for(screen_size_y, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(scene_fov, (double)width / (double)height, 5.0, 200.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glViewport(0, 0, width, height);
+    scene_floor.window_width = width;
+    scene_floor.window_height = height;
+    scene_floor.depth = 0;
+    scene_request_redraw();
+}
+
+int scene_mouse_within_node_box(int i, float px, float py)
+{
+    const node_record *n = &node[i];
+    float wx = scene_floor.x + px, wy = scene_floor.y + py;
+    return n->x + n->min_x < wx && wx < n->x + n->max_x && n->y + n->min_y < wy && wy < n->y + n->max_y ? 0 : 1;
+}
+
+int scene_mouse_within_node_box2(int mouse_x, int mouse_y)
+{
+    float px = 0, py = 0;
+    glPushMatrix();
+    glLoadIdentity();
+    GetOGLPos(mouse_x, mouse_y, &px, &py, depth_lookup[4 + scene_floor.zoom_level]);
+    glPopMatrix();
+    for (int i = 0; i < node_total; i++)
+        if (scene_mouse_within_node_box(i, px, py) == 0)
+            return i;
+    return -1;
+}
+
+int scene_get_window_bounds()
+{
+    GetOGLPos(1, 1, &scene_floor.view_left, &scene_floor.view_top, scene_floor.depth);
+    GetOGLPos(scene_floor.window_width, scene_floor.window_height, &scene_floor.view_right,
+              &scene_floor.view_bottom, scene_floor.depth);
+    return scene_request_redraw();
+}

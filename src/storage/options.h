@@ -1,0 +1,58 @@
+// The options record, its defaults, and the options file "options.xml" in the per-user
+// data folder (local_data_location + "/Pelmora/"). An older copy beside the program is
+// read once when the per-user one is missing, and then written to the per-user place.
+#pragma once
+#include <cstdint>
+
+struct page_colour_option {
+    char name[20];
+    float red, green, blue;
+};
+
+struct options_record {
+    int32_t show_home_page_title;
+    int32_t maintain_zoom_level;
+    int32_t initial_zoom_level;
+    page_colour_option default_page_colour;
+    char page_folder[261];
+    int32_t action_double_click_run;
+    int32_t action_exit_action_1;
+    int32_t action_exit_any;
+    int32_t action_menu_title;
+    int32_t action_menu_icons;
+    int32_t splash_screen;
+    int32_t confirm_page_file_delete;
+    int32_t confirm_object_delete;
+    int32_t disable_graphics_card_warning;
+    int32_t remember_last_model;
+    int32_t check_for_updates;
+    uint32_t check_for_updates_next;
+    int32_t good_graphics_card;
+    int32_t reflections;
+    int32_t object_rotation;
+    int32_t zoom_transition;
+    int32_t object_transitions;
+    int32_t floor_inertia;
+    int32_t object_inertia;
+    int32_t anti_aliasing;
+    int32_t text_shadows;
+};
+
+extern options_record pelmora_options;
+
+struct named_page_colour {
+    const char *name;
+    float red, green, blue;
+};
+constexpr int PAGE_COLOUR_TOTAL = 6;   // "Custom" is not in the table: it carries its own values
+extern const named_page_colour page_colours[PAGE_COLOUR_TOTAL];
+
+// Every field to its default (the "Blue" page colour, empty page folder, ...).
+void options_set_defaults();
+// 0 read (fully or partly); 1 no file could be read or it has no <pffv>;
+// 3 not an options file; 4 written by a newer version (nothing taken over).
+int xml_load_options();
+// 0 written; 1 the folder or the file could not be created or written.
+int xml_save_options();
+// The text xml_save_options writes, for callers that need the exact bytes.
+int options_format(char *out, int cap);

@@ -1,0 +1,46 @@
+// Page files: the line scanner that turns a file into one text buffer, the two forward
+// searches every reader walks it with, the page reader that rebuilds the node, link and
+// action tables, and the writers that store, create and delete page files.
+#pragma once
+
+extern char *xml;
+extern int xml_length;     // characters in xml including the terminating NUL
+extern int xml_pointer;    // where the next search starts
+
+// Every kept line is at most 998 characters, so an item never exceeds 998; callers of
+// xml_get_item pass buffers of this size (the copy stops at 999 characters regardless).
+constexpr int XML_ITEM_SIZE = 1000;
+// Full paths of page files are at most 1000 characters.
+constexpr int XML_PATH_SIZE = 1001;
+
+int xml_load_file(const char *path);
+void xml_unload_file();
+int xml_get_element(const char *open_tag, const char *close_tag);
+int xml_get_item(const char *open_tag, const char *close_tag, char *out);
+
+// Number conversions of the readers: like atoi and atof for ordinary text (leading white
+// space, optional sign, 0 when there is no number), but an integer beyond the int range
+// saturates, a float beyond the float range becomes the largest float of its sign and
+// "nan" becomes 0. The decimal point is always ".", whatever the process locale.
+int xml_atoi(const char *text);
+float xml_atof(const char *text);
+
+// Page names without "/" are bare names in page_dir_location; others are full paths.
+void xml_resolve_page_name(const char *name, char *out, int cap);
+
+// 0 loaded; 1 unreadable; 2 newer version; 3 not a page file; 4 syntax error; 5 too many items.
+int scene_load_page(const char *name, const char *title);
+// 0 written; 1 the file could not be written (the old file is untouched).
+int xml_save_page(const char *name);
+// The text xml_save_page writes for the current tables, NUL-terminated; returns its length
+// (without the NUL) or -1 when it and its NUL do not fit in cap.
+long xml_format_page(char *out, long cap);
+// 0 created; 1 a file of that name exists (untouched); 2 could not be created.
+int xml_create_page(const char *name);
+// 0 deleted or not there; 1 exists but could not be removed.
+int xml_delete_page(const char *name);
+// 0 the file can be opened for appending (created empty when missing); 1 it cannot.
+int xml_is_page_writable(const char *name);
+
+// The message shown for a page reader result other than 0.
+const char *xml_page_result_message(int result);
