@@ -7,9 +7,10 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QString>
+#include <csignal>
 #include <cstdio>
 
-static int sys_qt_quit_posted = 0;
+static volatile sig_atomic_t sys_qt_quit_posted = 0;
 static int sys_qt_unattended = 0;
 
 void sys_post_quit() { sys_qt_quit_posted = 1; }

@@ -2,6 +2,7 @@
 // a QWindow with a compatibility-profile QOpenGLContext. Qt input events become sys_event
 // records for app_window_proc; sizes and positions are in device pixels.
 #include "platform/window.h"
+#include "platform/sys.h"
 #include "platform/qt/qt_window.h"
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <GL/gl.h>
+#include <csignal>
 #include <memory>
 #include <vector>
 
@@ -154,8 +156,16 @@ void qt_window_parent_dialog(QWidget *dialog)
 
 // ---- start and pump ---------------------------------------------------------------------------
 
+// SIGTERM and SIGINT end the program through the message loop, like closing the window.
+static void window_qt_on_signal(int)
+{
+    sys_post_quit();
+}
+
 void platform_init(int *argc, char **argv)
 {
+    signal(SIGTERM, window_qt_on_signal);
+    signal(SIGINT, window_qt_on_signal);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     window_qt_app = new QApplication(*argc, argv);
     window_qt_app->setQuitOnLastWindowClosed(false);

@@ -1,0 +1,16 @@
+# Shared set-up for the end-to-end tests: a private home, data, documents and runtime
+# folder per test, so no test touches the user's files or a running launcher.
+set -euo pipefail
+PELMORA=$1
+FIXTURES=$2
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+export HOME=$WORK/home XDG_DATA_HOME=$WORK/data XDG_DOCUMENTS_DIR=$WORK/home/Documents
+export XDG_CONFIG_HOME=$WORK/config XDG_RUNTIME_DIR=$WORK/run
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+# Options that keep boxes away in a headless run: no update check, no graphics warning.
+write_options() {
+  mkdir -p "$XDG_DATA_HOME/Pelmora"
+  sed "s|@PAGE_FOLDER@|${1:-}|" "$FIXTURES/cli/options.xml" > "$XDG_DATA_HOME/Pelmora/options.xml"
+}
+fail() { echo "FAIL: $*" >&2; exit 1; }

@@ -1,0 +1,29 @@
+# A home page that cannot be read ends start-up after its message, with exit status 0;
+# too many items names the home page.
+source "$(dirname "$0")/lib.sh"
+pages=$WORK/pages
+mkdir -p "$pages"
+write_options "$pages"
+check() {  # page-content-file expected-message
+  if [ -n "$1" ]; then cp "$1" "$pages/home.pelm"; else rm -f "$pages/home.pelm"; fi
+  set +e
+  "$PELMORA" --render "$WORK/out.png" --size 640x480 2>"$WORK/err"
+  status=$?
+  set -e
+  [ $status -eq 0 ] || fail "exit status $status for $2"
+  grep -qF "$2" "$WORK/err" || fail "expected '$2', got: $(cat "$WORK/err")"
+}
+check "" "Failed to open page file."
+printf '<page>\n</page>\n' > "$WORK/nopffv.pelm"
+check "$WORK/nopffv.pelm" "Failed to load page file.  It does not apear to be a valid Pelmora file."
+printf '<page>\n<pffv>9</pffv>\n</page>\n' > "$WORK/newer.pelm"
+check "$WORK/newer.pelm" "Failed to load page file.  It apears to be from a newer version of Pelmora."
+printf '<page>\n<pffv>004</pffv>\n<node>\n<type>object</type>\n<name>x</name>\n</node>\n</page>\n' > "$WORK/syntax.pelm"
+check "$WORK/syntax.pelm" "The page file contains syntax errors and will not be loaded."
+{ printf '<page>\n<pffv>004</pffv>\n'
+  for i in $(seq 0 255); do
+    printf '<node>\n<type>label</type>\n<text>l%d</text>\n<x_position>0</x_position>\n<y_position>0</y_position>\n</node>\n' "$i"
+  done
+  printf '</page>\n'; } > "$WORK/many.pelm"
+check "$WORK/many.pelm" "The Home Page (home.pelm) contains too many items and cannot be loaded."
+echo "home page errors: ok"
