@@ -9,7 +9,6 @@ extern int run;
 extern int keys[256];
 extern int last_host_model_used, last_page_model_used;
 extern int clipboard_used;
-extern int screen_size_x;
 extern uint32_t sys_time_ms, next_frame_timer, next_mouse_timer;
 extern int mandatory_redraw_counter;
 extern const char window_title[];

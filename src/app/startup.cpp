@@ -27,7 +27,6 @@ int run = 1;
 int keys[256];
 int last_host_model_used = -1, last_page_model_used = -1;
 int clipboard_used;
-int screen_size_x = 1920;
 const char window_title[] = "Pelmora";
 
 static const char app_caption[] = "Pelmora";

@@ -11,7 +11,6 @@
 int arbMultisampleSupported;
 int arbMultisampleFormat;
 int fsaa_possible;
-extern int screen_size_x;
 
 int WGLisExtensionInList(const char *list, const char *name)
 {

@@ -20,6 +20,7 @@ int scene_stack_depth;
 template_record template_object;
 unsigned int navigation_button_texture[2];
 int text_fonts_loaded;
+int screen_size_x = 1920;
 int screen_size_y = 1080;
 
 // Window depth of a plane at eye distance 200 - 10 i under the projection (near 5, far 200).

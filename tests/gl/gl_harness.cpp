@@ -93,5 +93,7 @@ int main(int argc, char **argv)
         platform_process_events(10);
     gl_window_make_current();
     str_copy(object_dir_location, PELMORA_DATA "/models/", sizeof object_dir_location);
-    return RUN_ALL_TESTS();
+    int result = RUN_ALL_TESTS();
+    gl_destroy_window();
+    return result;
 }

@@ -5,6 +5,7 @@
 #include "models/model.h"
 #include "page/node.h"
 #include "scene/scene_draw.h"
+#include "scene/interaction.h"
 #include "storage/options.h"
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -12,11 +13,6 @@
 #include <cmath>
 
 static const float BLUE[3] = {0.07f, 0.13f, 0.19f};
-
-static int gl_test_close(gl_test_pixel a, gl_test_pixel b, int tolerance)
-{
-    return abs(a.r - b.r) <= tolerance && abs(a.g - b.g) <= tolerance && abs(a.b - b.b) <= tolerance;
-}
 
 TEST(SceneDraw, FloorTakesThePageColour)
 {
@@ -66,13 +62,13 @@ TEST(SceneDraw, EditModeTurnsTheCoarseGridRed)
     EXPECT_GT(reddest, 100);
 }
 
-// Distance from the window centre, along the centre row, to the first pixel that is not
-// plain floor, walking right.
-static int gl_test_first_non_floor(gl_test_pixel floor)
+// The first pixel right of the window centre, along the row through the object, that
+// shows the green cube or its dimmed mirror image (the floor and its grid are blue).
+static int gl_test_first_non_floor(gl_test_pixel)
 {
     for (int x = GL_TEST_WIDTH / 2 + 30; x < GL_TEST_WIDTH; x++) {
         gl_test_pixel p = gl_test_read(x, GL_TEST_HEIGHT / 2 + 6);
-        if (!gl_test_close(p, floor, 10))
+        if (p.g > p.b + 5)
             return x;
     }
     return GL_TEST_WIDTH;
@@ -144,8 +140,8 @@ TEST(SceneDraw, LinkJoinsTwoObjects)
         after = std::max(after, p.r - p.b);
     }
     gl_test_save("link");
-    EXPECT_LT(before, 0);
-    EXPECT_GT(after, 40);
+    EXPECT_LT(before, 20);
+    EXPECT_GT(after, 60);
 }
 
 TEST(Picking, NearerOfTwoOverlappingObjectsWins)
