@@ -132,6 +132,8 @@ static void app_load_options()
     scene_floor.colour[0] = 0.07f;
     scene_floor.colour[1] = 0.13f;
     scene_floor.colour[2] = 0.19f;
+    scene_floor.colour[3] = 0.8f;
+    scene_floor.colour_default = 1;
     int result = xml_load_options();
     if (result == 3) {
         app_show("options.xml is not valid Pelmora file.  Please correct or remove the file.",
