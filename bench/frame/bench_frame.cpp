@@ -1,0 +1,137 @@
+// Frame cost of the scene under the real GL window: the template home page and full pages
+// of library objects with reflections, with and without 4x multisampling, and picking.
+// Needs a display (xvfb-run); reported per frame (glFinish so the work is counted).
+#include "gl/vorn_gl.h"
+#include "models/model.h"
+#include "models/object_files.h"
+#include "page/node.h"
+#include "platform/window.h"
+#include "scene/interaction.h"
+#include "scene/scene_draw.h"
+#include "storage/options.h"
+#include "storage/xml.h"
+#include "support/paths.h"
+#include "support/timer.h"
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstring>
+
+static int bench_samples = -1;
+
+static void bench_window(int samples)
+{
+    if (bench_samples == samples)
+        return;
+    gl_destroy_window();
+    options_set_defaults();
+    pelmora_options.anti_aliasing = samples > 0;
+    scene_floor.window_width = 1280;
+    scene_floor.window_height = 980;
+    screen_size_x = 1920;
+    screen_size_y = 1080;
+    gl_create_window("Pelmora frame benchmark");
+    gl_window_show();
+    uint32_t start = timer_get_time_ms(&frame_timer);
+    while (!gl_window_is_exposed() && timer_get_time_ms(&frame_timer) - start < 3000)
+        platform_process_events(10);
+    gl_window_make_current();
+    model_init();
+    node_init_nodes();
+    scene_init();
+    scene_resize(1280, 980);
+    bench_samples = samples;
+}
+
+// A page of count library objects in a grid across the visible floor.
+static void bench_fill_page(int count)
+{
+    node_total = 0;
+    line_total = 0;
+    object_files_load();
+    int columns = 15;
+    for (int i = 0; i < count; i++) {
+        int id = node_total;
+        node_init_node(id);
+        node[id].type = NODE_OBJECT;
+        const char *file = object_files[1 + i % (object_files_total - 1)].file_name;
+        node[id].model_id = model_return_model_id(file);
+        node[id].x = -56.0f + 8.0f * (i % columns);
+        node[id].y = 40.0f - 5.0f * (i / columns);
+        node_set_model_dimensions(id);
+        node_total++;
+    }
+    scene_floor.x = scene_floor.y = 0;
+    scene_floor.zoom_level = 0;
+    scene_floor.z = -70;
+}
+
+static void bench_home_page()
+{
+    char templates[300];
+    snprintf(page_dir_location, sizeof page_dir_location, "%spages/", exe_location);
+    (void)templates;
+    scene_load_page("home.pelm", "Home");
+    scene_floor_init();
+}
+
+static void bench_frames(benchmark::State &state)
+{
+    scene_invalidate_floor();
+    scene_floor.depth = 0;
+    scene_draw_frame();
+    for (auto _ : state) {
+        scene_draw_frame();
+        glFinish();
+    }
+    state.counters["objects"] = node_total;
+    state.counters["samples"] = gl_window_samples();
+}
+
+static void BM_HomePage(benchmark::State &state)
+{
+    bench_window((int)state.range(0));
+    bench_home_page();
+    bench_frames(state);
+}
+BENCHMARK(BM_HomePage)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond);
+
+static void BM_FullPage(benchmark::State &state)
+{
+    bench_window((int)state.range(1));
+    bench_fill_page((int)state.range(0));
+    bench_frames(state);
+}
+BENCHMARK(BM_FullPage)->ArgsProduct({{50, 100, 150, 200, 255}, {0, 4}})->Unit(benchmark::kMillisecond);
+
+static void BM_SelectionFullPage(benchmark::State &state)
+{
+    bench_window(0);
+    bench_fill_page(255);
+    scene_floor.depth = 0;
+    scene_draw_frame();
+    scene_draw_frame();
+    int x = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(selection(100 + (x % 1000), 490));
+        x += 37;
+    }
+}
+BENCHMARK(BM_SelectionFullPage)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    platform_init(&argc, argv);
+    platform_set_unattended(1);
+    timer_init(&frame_timer);
+    if (platform_exe_folder(exe_location, sizeof exe_location) != 0)
+        return 1;
+    // The benchmark runs from the build folder, beside models/ and pages/.
+    snprintf(exe_location, sizeof exe_location, "%s", PELMORA_BUILD_DIR "/");
+    snprintf(object_dir_location, sizeof object_dir_location, "%smodels/", exe_location);
+    object_files_init();
+    benchmark::RunSpecifiedBenchmarks();
+    gl_destroy_window();
+    return 0;
+}

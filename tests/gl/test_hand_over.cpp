@@ -1,0 +1,96 @@
+// A page handed over by a second start: it opens above the home page (Back leads home),
+// a failing page falls back to the home page below it, and "home.pelm" goes home.
+#include "gl_harness.h"
+#include "app/pelmora.h"
+#include "platform/instance.h"
+#include "page/node.h"
+#include "scene/scene.h"
+#include "storage/options.h"
+#include "storage/xml.h"
+#include "support/paths.h"
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+class HandOver : public ::testing::Test {
+protected:
+    char folder[64] = "/tmp/pelmora-handover-XXXXXX";
+    void SetUp() override
+    {
+        ASSERT_TRUE(mkdtemp(folder));
+        snprintf(page_dir_location, sizeof page_dir_location, "%s/", folder);
+        gl_test_reset_scene(0.07f, 0.13f, 0.19f);
+        write("home.pelm", "Home thing");
+        write("sub_page.pelm", "Sub thing");
+        write("other.pelm", "Other thing");
+        scene_stack_depth = 0;
+        ASSERT_EQ(scene_load_page("home.pelm", "Home"), 0);
+        open_mode = 0;
+    }
+    void TearDown() override
+    {
+        std::string cmd = std::string("rm -rf ") + folder;
+        ASSERT_EQ(system(cmd.c_str()), 0);
+    }
+    void write(const char *name, const char *object)
+    {
+        FILE *f = fopen((std::string(folder) + "/" + name).c_str(), "w");
+        ASSERT_TRUE(f);
+        fprintf(f, "<page>\n<pffv>004</pffv>\n<node>\n<type>object</type>\n<name>%s</name>\n"
+                   "<description></description>\n<x_position>0</x_position>\n<y_position>0</y_position>\n"
+                   "<model></model>\n</node>\n</page>\n", object);
+        fclose(f);
+    }
+    std::string quoted(const char *name) { return "\"" + std::string(folder) + "/" + name + "\""; }
+};
+
+TEST_F(HandOver, PageOpensAboveTheHomePage)
+{
+    app_receive_hand_over(quoted("other.pelm").c_str());
+    app_receive_hand_over(quoted("sub_page.pelm").c_str());
+    EXPECT_EQ(scene_stack_depth, 1);
+    EXPECT_STREQ(scene_page_title, "Sub Page");
+    EXPECT_STREQ(node[0].name, "Sub thing");
+    EXPECT_EQ(open_mode, 1);
+    scene_page_back();
+    EXPECT_EQ(scene_stack_depth, 0);
+    EXPECT_STREQ(node[0].name, "Home thing");
+}
+
+TEST_F(HandOver, FailingPageFallsBackToTheHomePage)
+{
+    app_receive_hand_over(quoted("sub_page.pelm").c_str());
+    app_receive_hand_over(quoted("missing.pelm").c_str());
+    EXPECT_STREQ(node[0].name, "Home thing");
+    EXPECT_EQ(scene_stack_depth, 0);
+}
+
+TEST_F(HandOver, HomePageGoesHome)
+{
+    app_receive_hand_over(quoted("sub_page.pelm").c_str());
+    app_receive_hand_over(quoted("home.pelm").c_str());
+    EXPECT_EQ(scene_stack_depth, 0);
+    EXPECT_STREQ(node[0].name, "Home thing");
+}
+
+TEST_F(HandOver, TextWithoutAPageOnlyComesForward)
+{
+    app_receive_hand_over("");
+    app_receive_hand_over("\"notes.txt\"");
+    EXPECT_EQ(scene_stack_depth, 0);
+    EXPECT_STREQ(node[0].name, "Home thing");
+}
+
+TEST(WindowSize, FollowsTheScreen)
+{
+    struct { int sw, sh, w, h; } cases[] = {
+        {1920, 1080, 1280, 980}, {1280, 1024, 1080, 824}, {2560, 1600, 1280, 1024}, {1366, 768, 1280, 668},
+    };
+    for (auto &c : cases) {
+        int w, h;
+        app_window_size(c.sw, c.sh, &w, &h);
+        EXPECT_EQ(w, c.w) << c.sw << "x" << c.sh;
+        EXPECT_EQ(h, c.h) << c.sw << "x" << c.sh;
+    }
+}
