@@ -1,0 +1,136 @@
+// Model drawing: sets the OpenGL material of each run of faces and emits the model's
+// triangles, compiled once into a display list (model_draw) or drawn directly with
+// blending (model_draw_faded). Owns no state besides the display lists of the models.
+#include "models/model_draw.h"
+#include <GL/gl.h>
+
+// Colours of faces without a material: the model's first run is darker than a
+// material-less run that follows a material change.
+static const float MODEL_DRAW_GREY_FIRST = 0.35f;
+static const float MODEL_DRAW_GREY_LATER = 0.55f;
+static const float MODEL_DRAW_DEFAULT_SHININESS = 96.08f;
+
+// Sets the material with index mat on both faces; -1 (or an index the model does not
+// have) gives the default grey. With fade set, the material's colour alphas are first
+// overwritten with alpha in the record itself, and the default colours use alpha.
+static void model_draw_set_material(model_record *m, int32_t mat, int first_run, int fade, float alpha)
+{
+    static const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    if (mat >= 0 && mat < m->material_total && m->materials) {
+        material_record *r = &m->materials[mat];
+        if (fade)
+            r->ambient[3] = r->diffuse[3] = r->specular[3] = alpha;
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, r->ambient);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, r->diffuse);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, r->specular);
+        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, r->shininess);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, r->illum == 1 ? r->diffuse : black);
+        return;
+    }
+    float a = fade ? alpha : 1.0f;
+    float grey = first_run ? MODEL_DRAW_GREY_FIRST : MODEL_DRAW_GREY_LATER;
+    const float ambient[4] = {0.0f, 0.0f, 0.0f, a};
+    const float diffuse[4] = {grey, grey, grey, a};
+    const float specular[4] = {0.0f, 0.0f, 0.0f, a};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, MODEL_DRAW_DEFAULT_SHININESS);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, black);
+}
+
+// The loader keeps the indexes of drawn faces inside the arrays; checking again costs
+// nothing at compile time and keeps a hand-built record from reading past them.
+static int model_draw_face_in_range(const model_record *m, const face_record *f)
+{
+    for (int k = 0; k < 3; k++) {
+        if (f->vertex[k] < 0 || f->vertex[k] >= m->vertex_total)
+            return 0;
+        if (f->normal[k] < 0 || f->normal[k] >= m->normal_total)
+            return 0;
+    }
+    return 1;
+}
+
+// Emits every triangle, with one glBegin/glEnd pair per run of faces that share a
+// material. Faces with other than three vertices are skipped.
+static void model_draw_faces(model_record *m, int fade, float alpha)
+{
+    int32_t current = m->faces[0].material;
+    model_draw_set_material(m, current, 1, fade, alpha);
+    glBegin(GL_TRIANGLES);
+    for (int32_t i = 0; i < m->face_total; i++) {
+        const face_record *f = &m->faces[i];
+        if (f->material != current) {
+            glEnd();
+            current = f->material;
+            model_draw_set_material(m, current, 0, fade, alpha);
+            glBegin(GL_TRIANGLES);
+        }
+        if (f->vertex_count != 3 || !model_draw_face_in_range(m, f))
+            continue;
+        for (int k = 0; k < 3; k++) {
+            const float *n = &m->normals[3 * f->normal[k]];
+            const float *v = &m->vertices[3 * f->vertex[k]];
+            glNormal3f(n[0], n[1], n[2]);
+            glVertex3f(v[0], v[1], v[2]);
+        }
+    }
+    glEnd();
+}
+
+static int model_draw_has_faces(const model_record *m)
+{
+    return m && m->faces && m->face_total > 0;
+}
+
+void model_draw(model_record *m)
+{
+    if (!m)
+        return;
+    if (m->display_list_built == 1) {
+        glCallList(m->display_list);
+        return;
+    }
+    if (!model_draw_has_faces(m))
+        return;
+    glPushMatrix();
+    GLuint list = glGenLists(1);
+    if (list == 0) {
+        // No list name to be had: draw directly this time and try again next time.
+        model_draw_faces(m, 0, 1.0f);
+        glPopMatrix();
+        return;
+    }
+    m->display_list = list;
+    glNewList(list, GL_COMPILE);
+    model_draw_faces(m, 0, 1.0f);
+    glEndList();
+    glPopMatrix();
+    m->display_list_built = 1;
+    glCallList(m->display_list);
+}
+
+// The blend function (source alpha, one minus source alpha) is the one the floor
+// drawing sets every frame.
+void model_draw_faded(model_record *m, float alpha)
+{
+    if (!model_draw_has_faces(m))
+        return;
+    glPushMatrix();
+    glEnable(GL_BLEND);
+    model_draw_faces(m, 1, alpha);
+    glDisable(GL_BLEND);
+    glPopMatrix();
+}
+
+void model_free_display_lists()
+{
+    int32_t total = models_total < 0 ? 0 : models_total > MAX_MODELS ? MAX_MODELS : models_total;
+    for (int32_t i = 0; i < total; i++) {
+        if (models[i].display_list_built != 1)
+            continue;
+        glDeleteLists(models[i].display_list, 1);
+        models[i].display_list_built = 0;
+    }
+}
