@@ -1,0 +1,905 @@
+// Page files: the line scanner that keeps a file's element lines in one buffer, the two
+// forward searches that every reader (pages and options) walks it with, the page reader
+// scene_load_page, and the writers that store, create and delete page files.
+//
+// Sections: scanner, searches, numbers, names, page reader, page writer, page files,
+// messages.
+#include "storage/xml.h"
+#include "models/model.h"
+#include "models/model_draw.h"
+#include "page/node.h"
+#include "scene/scene.h"
+#include "storage/options.h"
+#include "support/console.h"
+#include "support/paths.h"
+#include "support/safe_file.h"
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+#include <string>
+#include <sys/stat.h>
+
+char *xml;
+int xml_length;
+int xml_pointer;
+
+static constexpr int XML_LINE_MAX = 998;   // longest piece of a line the scanner takes at once
+
+static void xml_search_reset();
+
+// ---------------------------------------------------------------------------------------
+// Scanner
+
+// Keeps one piece of a line (at most 998 characters, ending at its line end if it has
+// one) when it starts with an element: leading blanks skipped, declarations ("<?") and
+// comments ("<!") dropped, line ends left out, trailing blanks of the buffer removed.
+// NUL bytes count as absent, so binary junk can never hide the text behind it.
+// Writes at out (never beyond the piece's own start, so the buffer is compacted in place)
+// and returns the new end of the kept text.
+static int xml_keep_piece(char *buf, int out, int start, int end)
+{
+    int k = start;
+    while (k < end && (buf[k] == ' ' || buf[k] == '\t' || buf[k] == '\0'))
+        k++;
+    if (k >= end || buf[k] != '<')
+        return out;
+    int after = k + 1;
+    while (after < end && buf[after] == '\0')
+        after++;
+    if (after < end && (buf[after] == '?' || buf[after] == '!'))
+        return out;
+    for (int i = k; i < end; i++) {
+        char c = buf[i];
+        if (c != '\r' && c != '\n' && c != '\0')
+            buf[out++] = c;
+    }
+    while (out > 0 && (buf[out - 1] == ' ' || buf[out - 1] == '\t'))
+        out--;
+    return out;
+}
+
+// 0 loaded into xml with xml_pointer 0; 1 the file cannot be examined, allocated or read.
+int xml_load_file(const char *path)
+{
+    xml_unload_file();
+    struct stat st;
+    // Only regular files have a size to examine; a folder or a pipe is not a page.
+    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode))
+        return 1;
+    if (st.st_size < 0 || st.st_size > INT_MAX - 2)
+        return 1;
+    int size = (int)st.st_size;
+    char *buf = static_cast<char *>(malloc((size_t)size + 1));
+    if (!buf) {
+        console_printf("  Failed to allocate memory for xml file.");
+        return 1;
+    }
+    FILE *f = fopen(path, "rb");
+    if (!f) {
+        free(buf);
+        return 1;
+    }
+    // A file that grows after stat is read up to the size examined; one that shrinks is
+    // read as far as it goes.
+    int got = (int)fread(buf, 1, (size_t)size, f);
+    fclose(f);
+
+    int out = 0;
+    int start = 0;
+    while (start < got) {
+        int limit = got - start < XML_LINE_MAX ? got : start + XML_LINE_MAX;
+        const char *line_end = static_cast<const char *>(memchr(buf + start, '\n', (size_t)(limit - start)));
+        int end = line_end ? (int)(line_end - buf) + 1 : limit;
+        out = xml_keep_piece(buf, out, start, end);
+        start = end;
+    }
+    buf[out] = 0;
+    xml = buf;
+    xml_length = out + 1;
+    xml_pointer = 0;
+    xml_search_reset();
+    return 0;
+}
+
+void xml_unload_file()
+{
+    free(xml);
+    xml = nullptr;
+    xml_length = 0;
+    xml_pointer = 0;
+    xml_search_reset();
+}
+
+// ---------------------------------------------------------------------------------------
+// Searches
+//
+// Readers ask for the same few tags again and again, each time from a pointer that only
+// moves forwards. Remembering where a tag was first found at or after some start keeps
+// that answer valid for every later pointer up to the found place, so each tag's text is
+// scanned about once per file and reading a page stays linear in its size. The answer is
+// exactly what a fresh search from the pointer would give: an entry is used only while
+// its search start lies at or before the pointer and its found place at or after it.
+
+struct xml_search_entry {
+    char tag[40];
+    size_t length;
+    int from;    // where the search started
+    int found;   // first occurrence at or after from, or -1 when there is none
+};
+
+static constexpr int XML_SEARCH_CACHE_MAX = 64;
+static xml_search_entry xml_search_cache[XML_SEARCH_CACHE_MAX];
+static int xml_search_cache_total;
+static int xml_search_cache_next;   // entry replaced when the cache is full
+
+static void xml_search_reset()
+{
+    xml_search_cache_total = 0;
+    xml_search_cache_next = 0;
+}
+
+// Index of the first occurrence of tag at or after from in the kept text, or -1.
+static int xml_search_text(const char *tag, size_t tag_length, int from)
+{
+    size_t text_length = (size_t)(xml_length - 1);
+    if ((size_t)from > text_length)
+        return -1;
+    const void *hit = memmem(xml + from, text_length - (size_t)from, tag, tag_length);
+    return hit ? (int)(static_cast<const char *>(hit) - xml) : -1;
+}
+
+// The first occurrence of tag at or after xml_pointer, or -1.
+static int xml_find(const char *tag)
+{
+    size_t tag_length = strlen(tag);
+    int from = xml_pointer;
+    if (tag_length >= sizeof xml_search_cache[0].tag)
+        return xml_search_text(tag, tag_length, from);
+    xml_search_entry *e = nullptr;
+    for (int i = 0; i < xml_search_cache_total; i++) {
+        const xml_search_entry &c = xml_search_cache[i];
+        if (c.length == tag_length && c.tag[0] == tag[0] && strcmp(c.tag, tag) == 0) {
+            e = &xml_search_cache[i];
+            break;
+        }
+    }
+    if (e && e->from <= from && (e->found < 0 || e->found >= from))
+        return e->found;
+    if (!e) {
+        if (xml_search_cache_total < XML_SEARCH_CACHE_MAX) {
+            e = &xml_search_cache[xml_search_cache_total++];
+        } else {
+            e = &xml_search_cache[xml_search_cache_next];
+            xml_search_cache_next = (xml_search_cache_next + 1) % XML_SEARCH_CACHE_MAX;
+        }
+        memcpy(e->tag, tag, tag_length + 1);
+        e->length = tag_length;
+    }
+    e->from = from;
+    e->found = xml_search_text(tag, tag_length, from);
+    return e->found;
+}
+
+// Found only when both tags occur after the pointer and the open tag comes first: the
+// close tag is a fence. 0 found, xml_pointer just behind the open tag; 1 not found.
+int xml_get_element(const char *open_tag, const char *close_tag)
+{
+    if (!xml || xml_pointer < 0 || xml_pointer >= xml_length)
+        return 1;
+    int open_at = xml_find(open_tag);
+    if (open_at < 0)
+        return 1;
+    int close_at = xml_find(close_tag);
+    if (close_at < 0 || open_at >= close_at)
+        return 1;
+    xml_pointer = open_at + (int)strlen(open_tag);
+    return 0;
+}
+
+// The element's text up to the next "<", verbatim; xml_pointer is left on that "<".
+// out receives at most XML_ITEM_SIZE - 1 characters. 1 when the element is not found
+// (out and xml_pointer unchanged).
+int xml_get_item(const char *open_tag, const char *close_tag, char *out)
+{
+    if (xml_get_element(open_tag, close_tag) != 0)
+        return 1;
+    int i = xml_pointer;
+    int n = 0;
+    while (xml[i] && xml[i] != '<') {
+        if (n < XML_ITEM_SIZE - 1)
+            out[n++] = xml[i];
+        i++;
+    }
+    out[n] = 0;
+    xml_pointer = i;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Numbers
+
+// Page files always use "." as the decimal point, also when the desktop's locale does not.
+static locale_t xml_c_locale()
+{
+    static locale_t c_locale = newlocale(LC_ALL_MASK, "C", (locale_t)0);
+    return c_locale;
+}
+
+int xml_atoi(const char *text)
+{
+    const char *p = text;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+        p++;
+    int negative = 0;
+    if (*p == '+' || *p == '-')
+        negative = *p++ == '-';
+    long long value = 0;
+    for (; *p >= '0' && *p <= '9'; p++) {
+        value = value * 10 + (*p - '0');
+        if (value > (long long)INT_MAX + 1)
+            value = (long long)INT_MAX + 1;   // above every int; saturated below
+    }
+    if (negative)
+        value = -value;
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return (int)value;
+}
+
+float xml_atof(const char *text)
+{
+    locale_t c = xml_c_locale();
+    double value = c ? strtod_l(text, nullptr, c) : strtod(text, nullptr);
+    if (std::isnan(value))
+        return 0.0f;
+    if (value > FLT_MAX)
+        return FLT_MAX;
+    if (value < -FLT_MAX)
+        return -FLT_MAX;
+    return (float)value;
+}
+
+// ---------------------------------------------------------------------------------------
+// Names
+
+void xml_resolve_page_name(const char *name, char *out, int cap)
+{
+    if (cap <= 0)
+        return;
+    if (strchr(name, '/')) {
+        str_copy(out, name, cap);
+        return;
+    }
+    snprintf(out, (size_t)cap, "%s%s", page_dir_location, name);
+}
+
+// Replaces everything from the first ".xml" on with ".pelm"; 1 when there is no ".xml".
+static int xml_rename_to_pelm(char *text, int cap)
+{
+    char *at = strstr(text, ".xml");
+    if (!at)
+        return 1;
+    *at = 0;
+    size_t used = strlen(text);
+    if (used < (size_t)cap)
+        str_copy(text + used, ".pelm", cap - (int)used);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Page reader
+
+enum { XML_READ_OK = 0, XML_READ_SYNTAX = 4, XML_READ_TOO_MANY = 5 };
+
+// Reads one element of the current node into dst (cut to cap including the terminator).
+static int xml_read_text(const char *open_tag, const char *close_tag, char *dst, int cap)
+{
+    char item[XML_ITEM_SIZE];
+    if (xml_get_item(open_tag, close_tag, item) != 0)
+        return 1;
+    str_copy(dst, item, cap);
+    return 0;
+}
+
+static int xml_read_float(const char *open_tag, const char *close_tag, float *dst)
+{
+    char item[XML_ITEM_SIZE];
+    if (xml_get_item(open_tag, close_tag, item) != 0)
+        return 1;
+    *dst = xml_atof(item);
+    return 0;
+}
+
+static void xml_clear_action(action_record *a)
+{
+    a->type = ACTION_COMMAND;
+    a->owner = 0;
+    a->name[0] = 0;
+    a->command[0] = 0;
+    a->icon[0] = 0;
+    a->tree_id = 0;
+}
+
+// Page centre and colour. Versions 0 and 1 have none: the page opens at (0, 0) in the
+// default colour. Later versions keep the previous page's values for what is missing.
+static void xml_read_properties(int version)
+{
+    scene_floor_record &f = scene_floor;
+    const page_colour_option &def = pelmora_options.default_page_colour;
+    if (version < 2) {
+        f.colour_default = 1;
+        f.colour[0] = def.red;
+        f.colour[1] = def.green;
+        f.colour[2] = def.blue;
+        f.colour[3] = 0.8f;
+        f.home_x = f.home_y = 0.0f;
+        f.x = f.y = 0.0f;
+        return;
+    }
+    if (xml_get_element("<properties>", "</page>") != 0)
+        return;
+    float value;
+    if (xml_read_float("<x_position>", "</properties>", &value) == 0)
+        f.home_x = f.x = value;
+    if (xml_read_float("<y_position>", "</properties>", &value) == 0)
+        f.home_y = f.y = value;
+    if (xml_get_element("<colour>", "</properties>") != 0)
+        return;
+    xml_read_float("<red>", "</colour>", &f.colour[0]);
+    xml_read_float("<green>", "</colour>", &f.colour[1]);
+    xml_read_float("<blue>", "</colour>", &f.colour[2]);
+    if (f.colour[0] == -1.0f) {
+        f.colour_default = 1;
+        f.colour[0] = def.red;
+        f.colour[1] = def.green;
+        f.colour[2] = def.blue;
+    } else {
+        f.colour_default = 0;
+    }
+    for (int i = 0; i < 3; i++) {
+        if (f.colour[i] < 0.0f)
+            f.colour[i] = 0.0f;
+        if (f.colour[i] > 1.0f)
+            f.colour[i] = 1.0f;
+    }
+    f.colour[3] = 0.8f;
+}
+
+// The fields objects and page objects share, each required and in this order.
+static int xml_read_model_node(int id)
+{
+    node_record *n = &node[id];
+    char item[XML_ITEM_SIZE];
+    if (xml_read_text("<name>", "</node>", n->name, sizeof n->name) != 0)
+        return 1;
+    if (xml_read_text("<description>", "</node>", n->description, 51) != 0)
+        return 1;
+    if (xml_read_float("<x_position>", "</node>", &n->x) != 0)
+        return 1;
+    n->last_x = n->x;
+    if (xml_read_float("<y_position>", "</node>", &n->y) != 0)
+        return 1;
+    n->last_y = n->y;
+    if (xml_get_item("<model>", "</node>", item) != 0)
+        return 1;
+    n->model_id = model_return_model_id(item);
+    str_copy(n->model_file, item, sizeof n->model_file);
+    node_set_model_dimensions(id);
+    return 0;
+}
+
+// Version 4: a list of <action> blocks, at most 50; a missing field stays empty, and a
+// block without a known type still takes its slot as an empty command.
+static void xml_read_action_list(node_record *n)
+{
+    int count = 0;
+    while (count < MAX_ACTIONS && xml_get_element("<action>", "</node>") == 0) {
+        action_allocate_action(&n->actions[count]);
+        action_record *a = n->actions[count];
+        xml_clear_action(a);
+        char type[XML_ITEM_SIZE];
+        char item[XML_ITEM_SIZE];
+        if (xml_get_item("<type>", "</action>", type) == 0) {
+            if (strcmp(type, "command") == 0) {
+                a->type = ACTION_COMMAND;
+                if (xml_get_item("<owner>", "</action>", item) == 0)
+                    a->owner = xml_atoi(item);
+                xml_read_text("<name>", "</action>", a->name, sizeof a->name);
+                xml_read_text("<command>", "</action>", a->command, sizeof a->command);
+                // The icon is fenced by its own close tag, as the files were always read.
+                xml_read_text("<icon>", "</icon>", a->icon, sizeof a->icon);
+            } else if (strcmp(type, "separator") == 0) {
+                a->type = ACTION_SEPARATOR;
+                if (xml_get_item("<owner>", "</action>", item) == 0)
+                    a->owner = xml_atoi(item);
+            } else if (strcmp(type, "submenu") == 0) {
+                a->type = ACTION_SUBMENU;
+                xml_read_text("<name>", "</action>", a->name, sizeof a->name);
+            }
+        }
+        count++;
+    }
+    n->action_total = count;
+}
+
+// Versions 0 to 3: three fixed name/command pairs, all six elements required. A pair
+// with an empty command is dropped; the others become top-level commands in order.
+static int xml_read_action_pairs(node_record *n)
+{
+    static const char *const pair_tags[3][2] = {
+        {"<action_1_name>", "<action_1>"},
+        {"<action_2_name>", "<action_2>"},
+        {"<action_3_name>", "<action_3>"},
+    };
+    int count = 0;
+    for (int p = 0; p < 3; p++) {
+        char name[XML_ITEM_SIZE];
+        char command[XML_ITEM_SIZE];
+        if (xml_get_item(pair_tags[p][0], "</node>", name) != 0)
+            return 1;
+        if (name[0]) {
+            action_allocate_action(&n->actions[count]);
+            str_copy(n->actions[count]->name, name, sizeof n->actions[count]->name);
+        }
+        if (xml_get_item(pair_tags[p][1], "</node>", command) != 0)
+            return 1;
+        if (command[0]) {
+            action_allocate_action(&n->actions[count]);
+            action_record *a = n->actions[count];
+            xml_clear_action(a);
+            str_copy(a->name, name, sizeof a->name);
+            str_copy(a->command, command, sizeof a->command);
+            count++;
+        }
+    }
+    n->action_total = count;
+    return 0;
+}
+
+static int xml_read_object(int version)
+{
+    if (node_total >= MAX_NODES)
+        return XML_READ_TOO_MANY;
+    int id = node_total;
+    node_init_node(id);
+    node[id].type = NODE_OBJECT;
+    if (xml_read_model_node(id) != 0)
+        return XML_READ_SYNTAX;
+    if (version >= 4)
+        xml_read_action_list(&node[id]);
+    else if (xml_read_action_pairs(&node[id]) != 0)
+        return XML_READ_SYNTAX;
+    node_total++;
+    return XML_READ_OK;
+}
+
+// A page object keeps its target file as the command of its single action.
+static int xml_read_page_object(int version)
+{
+    if (node_total >= MAX_NODES)
+        return XML_READ_TOO_MANY;
+    int id = node_total;
+    node_record *n = &node[id];
+    node_init_node(id);
+    n->type = NODE_PAGE;
+    if (xml_read_model_node(id) != 0)
+        return XML_READ_SYNTAX;
+    char target[XML_ITEM_SIZE];
+    if (xml_get_item(version >= 4 ? "<page_file>" : "<action>", "</node>", target) != 0)
+        return XML_READ_SYNTAX;
+    action_allocate_action(&n->actions[0]);
+    xml_clear_action(n->actions[0]);
+    str_copy(n->actions[0]->command, target, sizeof n->actions[0]->command);
+    n->action_total = 1;
+    node_total++;
+    return XML_READ_OK;
+}
+
+// Labels get generated names that only keep them apart; the text is their description.
+static int xml_read_label()
+{
+    if (node_total >= MAX_NODES)
+        return XML_READ_TOO_MANY;
+    int id = node_total;
+    node_record *n = &node[id];
+    node_init_node(id);
+    n->type = NODE_LABEL;
+    n->model_id = 0;
+    n->model_file[0] = 0;
+    snprintf(n->name, sizeof n->name, "_lbl%dlbl_", (int)node_label_total);
+    node_label_total++;
+    if (xml_read_text("<text>", "</node>", n->description, 51) != 0)
+        return XML_READ_SYNTAX;
+    if (xml_read_float("<x_position>", "</node>", &n->x) != 0)
+        return XML_READ_SYNTAX;
+    n->last_x = n->x;
+    if (xml_read_float("<y_position>", "</node>", &n->y) != 0)
+        return XML_READ_SYNTAX;
+    n->last_y = n->y;
+    node_total++;
+    return XML_READ_OK;
+}
+
+// Oldest link form: the ends are named. A refused link is ignored.
+static int xml_read_line()
+{
+    char from[XML_ITEM_SIZE];
+    char to[XML_ITEM_SIZE];
+    if (xml_get_item("<from>", "</node>", from) != 0)
+        return XML_READ_SYNTAX;
+    if (xml_get_item("<to>", "</node>", to) != 0)
+        return XML_READ_SYNTAX;
+    line_create(from, to);
+    return XML_READ_OK;
+}
+
+// Link ends are node indices in file order. A refused link (duplicate, full) is ignored.
+static int xml_read_link()
+{
+    char from[XML_ITEM_SIZE];
+    char to[XML_ITEM_SIZE];
+    if (xml_get_item("<from_id>", "</node>", from) != 0)
+        return XML_READ_SYNTAX;
+    if (xml_get_item("<to_id>", "</node>", to) != 0)
+        return XML_READ_SYNTAX;
+    line_create_from_ids(xml_atoi(from), xml_atoi(to));
+    return XML_READ_OK;
+}
+
+// One <node> block, dispatched once on its type word; unknown or missing types are skipped.
+static int xml_read_node(int version)
+{
+    char type[XML_ITEM_SIZE];
+    if (xml_get_item("<type>", "</node>", type) != 0)
+        return XML_READ_OK;
+    if (strcmp(type, version <= 0 ? "host" : "object") == 0)
+        return xml_read_object(version);
+    if (strcmp(type, "page") == 0)
+        return xml_read_page_object(version);
+    if (strcmp(type, "label") == 0)
+        return xml_read_label();
+    if (strcmp(type, "line") == 0)
+        return xml_read_line();
+    if (strcmp(type, "link") == 0)
+        return xml_read_link();
+    return XML_READ_OK;
+}
+
+// A link may name ends that no node of the page has (an index past the last node, or a
+// negative one); everything that follows links reads node[from_id], so such links are
+// dropped once all nodes are known.
+static void xml_drop_dangling_links()
+{
+    int i = 0;
+    while (i < line_total) {
+        const line_record &l = line[i];
+        if (l.from_id < 0 || l.from_id >= node_total || l.to_id < 0 || l.to_id >= node_total)
+            line_delete_line(i);
+        else
+            i++;
+    }
+}
+
+// Reads a page into the node, link and action tables and the page state of the scene.
+// The tables are emptied first, so any failure leaves an empty page (after result 5 the
+// 255 nodes read so far). 0 loaded; 1 unreadable; 2 newer version; 3 not a page file;
+// 4 syntax error; 5 too many items.
+int scene_load_page(const char *name, const char *title)
+{
+    char path[XML_PATH_SIZE];
+    xml_resolve_page_name(name, path, sizeof path);
+    node_total = 0;
+    node_label_total = 0;
+    model_free_display_lists();
+    line_init();
+    if (name != scene_page_file_name)
+        str_copy(scene_page_file_name, name, sizeof scene_page_file_name);
+    if (title != scene_page_title)
+        str_copy(scene_page_title, title, sizeof scene_page_title);
+
+    if (xml_load_file(path) != 0) {
+        // Older releases named pages ".xml"; links in old pages still do.
+        if (xml_rename_to_pelm(path, sizeof path) != 0 || xml_load_file(path) != 0)
+            return 1;
+        xml_rename_to_pelm(scene_page_file_name, sizeof scene_page_file_name);
+    }
+
+    char item[XML_ITEM_SIZE];
+    if (xml_get_element("<page>", "</page>") != 0 || xml_get_item("<pffv>", "</page>", item) != 0) {
+        xml_unload_file();
+        return 3;
+    }
+    int version = xml_atoi(item);
+    if (version > 4) {
+        xml_unload_file();
+        return 2;
+    }
+
+    scene_floor.previous_colour_default = scene_floor.colour_default;
+    for (int i = 0; i < 4; i++)
+        scene_floor.previous_colour[i] = scene_floor.colour[i];
+    xml_read_properties(version);
+
+    while (xml_get_element("<node>", "</page>") == 0) {
+        int result = xml_read_node(version);
+        if (result == XML_READ_TOO_MANY) {
+            xml_unload_file();
+            xml_drop_dangling_links();
+            return 5;
+        }
+        if (result == XML_READ_SYNTAX) {
+            xml_unload_file();
+            node_total = 0;
+            node_label_total = 0;
+            line_init();
+            return 4;
+        }
+    }
+
+    xml_unload_file();
+    xml_drop_dangling_links();
+    template_object_load();
+    scene_changed = 0;
+    scene_floor.inertia_x = scene_floor.inertia_y = 0.0f;
+    scene_floor.inertia_frames = 0;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Page writer
+
+// Formats numbers with "." whatever the process locale, for as long as it lives.
+struct xml_c_numbers {
+    locale_t previous = (locale_t)0;
+    xml_c_numbers()
+    {
+        if (xml_c_locale())
+            previous = uselocale(xml_c_locale());
+    }
+    ~xml_c_numbers()
+    {
+        if (previous)
+            uselocale(previous);
+    }
+};
+
+// Appends a field's text, never reading past the field even when it lacks a terminator.
+static void xml_put_field(std::string &s, const char *before, const char *field, size_t cap,
+                          const char *after)
+{
+    s += before;
+    s.append(field, strnlen(field, cap));
+    s += after;
+}
+
+static void xml_put_float(std::string &s, const char *before, float value, const char *after)
+{
+    char number[64];
+    snprintf(number, sizeof number, "%0.2f", value);
+    s += before;
+    s += number;
+    s += after;
+}
+
+static void xml_put_int(std::string &s, const char *before, int value, const char *after)
+{
+    char number[16];
+    snprintf(number, sizeof number, "%d", value);
+    s += before;
+    s += number;
+    s += after;
+}
+
+static void xml_put_action(std::string &s, const action_record *a)
+{
+    s += "\t\t<action>\n";
+    if (a->type == ACTION_COMMAND) {
+        s += "\t\t\t<type>command</type>\n";
+        xml_put_int(s, "\t\t\t<owner>", a->owner, "</owner>\n");
+        xml_put_field(s, "\t\t\t<name>", a->name, sizeof a->name, "</name>\n");
+        xml_put_field(s, "\t\t\t<command>", a->command, sizeof a->command, "</command>\n");
+        xml_put_field(s, "\t\t\t<icon>", a->icon, sizeof a->icon, "</icon>\n");
+    } else if (a->type == ACTION_SEPARATOR) {
+        s += "\t\t\t<type>separator</type>\n";
+        xml_put_int(s, "\t\t\t<owner>", a->owner, "</owner>\n");
+    } else if (a->type == ACTION_SUBMENU) {
+        // Submenus always belong to the top-level menu, so no owner is stored.
+        s += "\t\t\t<type>submenu</type>\n";
+        xml_put_field(s, "\t\t\t<name>", a->name, sizeof a->name, "</name>\n");
+    }
+    s += "\t\t</action>\n";
+}
+
+// The model a node names: the loaded model's file, or, while the node shows the default
+// object in place of a file that could not be loaded, the file the page asked for.
+static const char *xml_node_model_file(const node_record *n, size_t *cap)
+{
+    int m = n->model_id;
+    if ((m <= 0 || m >= MAX_MODELS) && n->model_file[0]) {
+        *cap = sizeof n->model_file;
+        return n->model_file;
+    }
+    if (m < 0 || m >= MAX_MODELS)
+        m = 0;
+    *cap = sizeof models[m].file_name;
+    return models[m].file_name;
+}
+
+static void xml_put_node(std::string &s, int i)
+{
+    const node_record *n = &node[i];
+    s += "\t<node>\n";
+    if (n->type == NODE_OBJECT || n->type == NODE_PAGE) {
+        s += n->type == NODE_OBJECT ? "\t\t<type>object</type>\n" : "\t\t<type>page</type>\n";
+        xml_put_int(s, "\t\t<!-- object_id ", i, " -->\n");
+        xml_put_field(s, "\t\t<name>", n->name, sizeof n->name, "</name>\n");
+        xml_put_field(s, "\t\t<description>", n->description, sizeof n->description,
+                      "</description>\n");
+    } else if (n->type == NODE_LABEL) {
+        s += "\t\t<type>label</type>\n";
+        xml_put_int(s, "\t\t<!-- object_id ", i, " -->\n");
+        xml_put_field(s, "\t\t<text>", n->description, sizeof n->description, "</text>\n");
+    }
+    xml_put_float(s, "\t\t<x_position>", n->x, "</x_position>\n");
+    xml_put_float(s, "\t\t<y_position>", n->y, "</y_position>\n");
+    if (n->type == NODE_OBJECT || n->type == NODE_PAGE) {
+        size_t cap;
+        const char *model_file = xml_node_model_file(n, &cap);
+        xml_put_field(s, "\t\t<model>", model_file, cap, "</model>\n");
+    }
+    int total = n->action_total < 0 ? 0 : n->action_total > MAX_ACTIONS ? MAX_ACTIONS : n->action_total;
+    if (n->type == NODE_OBJECT) {
+        for (int j = 0; j < total; j++)
+            if (n->actions[j])
+                xml_put_action(s, n->actions[j]);
+    } else if (n->type == NODE_PAGE) {
+        const action_record *target = total > 0 ? n->actions[0] : nullptr;
+        xml_put_field(s, "\t\t<page_file>", target ? target->command : "",
+                      target ? sizeof target->command : 1, "</page_file>\n");
+    }
+    s += "\t</node>\n";
+}
+
+// The whole page as xml_save_page writes it, in the order the reader asks for it.
+static void xml_format_page_text(std::string &s)
+{
+    xml_c_numbers c_numbers;
+    const scene_floor_record &f = scene_floor;
+    s += "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n";
+    s += "<page>\n";
+    s += "\t<pffv>004</pffv>\n";
+    s += "\t<properties>\n";
+    xml_put_float(s, "\t\t<x_position>", f.home_x, "</x_position>\n");
+    xml_put_float(s, "\t\t<y_position>", f.home_y, "</y_position>\n");
+    s += "\t\t<colour>\n";
+    if (f.colour_default == 1) {
+        s += "\t\t\t<red>-1.00</red>\n";
+        s += "\t\t\t<green>-1.00</green>\n";
+        s += "\t\t\t<blue>-1.00</blue>\n";
+    } else {
+        xml_put_float(s, "\t\t\t<red>", f.colour[0], "</red>\n");
+        xml_put_float(s, "\t\t\t<green>", f.colour[1], "</green>\n");
+        xml_put_float(s, "\t\t\t<blue>", f.colour[2], "</blue>\n");
+    }
+    s += "\t\t</colour>\n";
+    s += "\t</properties>\n";
+    int nodes = node_total < 0 ? 0 : node_total > MAX_NODES ? MAX_NODES : node_total;
+    for (int i = 0; i < nodes; i++)
+        xml_put_node(s, i);
+    int links = line_total < 0 ? 0 : line_total > MAX_LINKS ? MAX_LINKS : line_total;
+    for (int i = 0; i < links; i++) {
+        s += "\t<node>\n";
+        s += "\t\t<type>link</type>\n";
+        xml_put_int(s, "\t\t<from_id>", line[i].from_id, "</from_id>\n");
+        xml_put_int(s, "\t\t<to_id>", line[i].to_id, "</to_id>\n");
+        s += "\t</node>\n";
+    }
+    s += "</page>\n";
+}
+
+long xml_format_page(char *out, long cap)
+{
+    std::string s;
+    xml_format_page_text(s);
+    if (!out || cap < 0 || (unsigned long)cap < s.size() + 1)
+        return -1;
+    memcpy(out, s.c_str(), s.size() + 1);
+    return (long)s.size();
+}
+
+// Replaces the page file through a temporary file, so a failed write leaves the old one.
+int xml_save_page(const char *name)
+{
+    char path[XML_PATH_SIZE];
+    xml_resolve_page_name(name, path, sizeof path);
+    std::string s;
+    xml_format_page_text(s);
+    return safe_file_write(path, s.data(), s.size()) == 0 ? 0 : 1;
+}
+
+// ---------------------------------------------------------------------------------------
+// Page files
+
+static const char xml_empty_page[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n"
+    "<page>\n"
+    "\t<pffv>004</pffv>\n"
+    "\t<properties>\t<x_position>0.00</x_position>\t<y_position>0.00</y_position>"
+    "\t<colour>\t\t<red>-1.00</red>\t\t<green>-1.00</green>\t\t<blue>-1.00</blue>"
+    "\t</colour>\t</properties></page>\n";
+
+// Never overwrites: an existing file (even one that cannot be read) gives 1.
+int xml_create_page(const char *name)
+{
+    char path[XML_PATH_SIZE];
+    xml_resolve_page_name(name, path, sizeof path);
+    FILE *f = fopen(path, "r");
+    if (f) {
+        fclose(f);
+        return 1;
+    }
+    struct stat st;
+    if (stat(path, &st) == 0)
+        return 1;
+    f = fopen(path, "wx");
+    if (!f)
+        return 2;
+    size_t length = sizeof xml_empty_page - 1;
+    int failed = fwrite(xml_empty_page, 1, length, f) != length;
+    if (fclose(f) != 0)
+        failed = 1;
+    if (failed) {
+        remove(path);
+        return 2;
+    }
+    return 0;
+}
+
+int xml_delete_page(const char *name)
+{
+    char path[XML_PATH_SIZE];
+    xml_resolve_page_name(name, path, sizeof path);
+    FILE *f = fopen(path, "r");
+    if (!f)
+        return 0;
+    fclose(f);
+    return remove(path) == 0 ? 0 : 1;
+}
+
+int xml_is_page_writable(const char *name)
+{
+    char path[XML_PATH_SIZE];
+    xml_resolve_page_name(name, path, sizeof path);
+    FILE *f = fopen(path, "a");
+    if (!f)
+        return 1;
+    fclose(f);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Messages
+
+const char *xml_page_result_message(int result)
+{
+    switch (result) {
+    case 1:
+        return "Failed to open page file.";
+    case 2:
+        return "Failed to load page file.  It apears to be from a newer version of Pelmora.";
+    case 3:
+        return "Failed to load page file.  It does not apear to be a valid Pelmora file.";
+    case 4:
+        return "The page file contains syntax errors and will not be loaded.";
+    case 5:
+        return "The page file contains too many items and cannot be loaded.";
+    default:
+        return "Failed to load page file.";
+    }
+}

@@ -1,0 +1,131 @@
+// libFuzzer harness for page files: any bytes as a page must read without a fault, and a
+// page that loads must write out as text that reads back to the same tables and, written
+// again, to the same text.
+#include "models/model.h"
+#include "page/node.h"
+#include "platform/null/sys_null.h"
+#include "scene/scene.h"
+#include "storage/options.h"
+#include "storage/xml.h"
+#include "support/paths.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+static char fuzz_root[400];
+static char fuzz_page_path[600];
+static char fuzz_again_path[600];
+
+// The largest page: 255 objects of 50 actions with every text at its limit.
+static constexpr long FUZZ_TEXT_MAX = 16L * 1024 * 1024;
+static char *fuzz_first;
+static char *fuzz_second;
+
+static void fuzz_remove_scratch()
+{
+    unlink(fuzz_page_path);
+    unlink(fuzz_again_path);
+    char path[600];
+    snprintf(path, sizeof path, "%s/models", fuzz_root);
+    rmdir(path);
+    snprintf(path, sizeof path, "%s/pages", fuzz_root);
+    rmdir(path);
+    rmdir(fuzz_root);
+}
+
+static void fuzz_check(bool ok, const char *what)
+{
+    if (ok)
+        return;
+    fprintf(stderr, "fuzz_page: %s\n", what);
+    abort();
+}
+
+static void fuzz_write(const char *path, const void *data, size_t size)
+{
+    FILE *f = fopen(path, "wb");
+    fuzz_check(f != nullptr, "the scratch page cannot be written");
+    if (size > 0)
+        fwrite(data, 1, size, f);
+    fclose(f);
+}
+
+// Every text of the tables is terminated inside its field and every link joins two nodes.
+static void fuzz_check_tables()
+{
+    fuzz_check(node_total >= 0 && node_total <= MAX_NODES, "node_total out of range");
+    fuzz_check(line_total >= 0 && line_total <= MAX_LINKS, "line_total out of range");
+    for (int i = 0; i < node_total; i++) {
+        const node_record &n = node[i];
+        fuzz_check(n.type >= NODE_OBJECT && n.type <= NODE_LABEL, "a node of no known type");
+        fuzz_check(memchr(n.name, 0, sizeof n.name) && strlen(n.description) <= 50,
+                   "a node text beyond its field");
+        fuzz_check(n.action_total >= 0 && n.action_total <= MAX_ACTIONS, "action_total out of range");
+        fuzz_check(n.model_id >= 0 && n.model_id < models_total, "a model id outside the table");
+        for (int j = 0; j < n.action_total; j++) {
+            const action_record *a = n.actions[j];
+            fuzz_check(a != nullptr, "an action slot in use is empty");
+            fuzz_check(strlen(a->name) <= 60 && strlen(a->command) <= 260 && strlen(a->icon) <= 260,
+                       "an action text beyond its field");
+        }
+    }
+    for (int i = 0; i < line_total; i++)
+        fuzz_check(line[i].from_id >= 0 && line[i].from_id < node_total && line[i].to_id >= 0 &&
+                       line[i].to_id < node_total,
+                   "a link to no node");
+}
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    const char *tmp = getenv("TMPDIR");
+    snprintf(fuzz_root, sizeof fuzz_root, "%s/pelmora_fuzz_page_XXXXXX", tmp && *tmp ? tmp : "/tmp");
+    if (!mkdtemp(fuzz_root))
+        abort();
+    snprintf(page_dir_location, sizeof page_dir_location, "%s/pages/", fuzz_root);
+    snprintf(object_dir_location, sizeof object_dir_location, "%s/models/", fuzz_root);
+    mkdir(page_dir_location, 0700);
+    mkdir(object_dir_location, 0700);   // empty: every model falls back to the default object
+    snprintf(fuzz_page_path, sizeof fuzz_page_path, "%sfuzz.pelm", page_dir_location);
+    snprintf(fuzz_again_path, sizeof fuzz_again_path, "%sagain.pelm", page_dir_location);
+    fuzz_first = static_cast<char *>(malloc(FUZZ_TEXT_MAX));
+    fuzz_second = static_cast<char *>(malloc(FUZZ_TEXT_MAX));
+    if (!fuzz_first || !fuzz_second)
+        abort();
+    options_set_defaults();
+    model_init();
+    node_init_nodes();
+    template_object_init();
+    // Naming the recording platform pulls it into the link for the core modules that use it.
+    sys_null_reset();
+    atexit(fuzz_remove_scratch);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    fuzz_write(fuzz_page_path, data, size);
+    int result = scene_load_page("fuzz.pelm", "Fuzz");
+    fuzz_check(result >= 0 && result <= 5 && result != 1, "unexpected read result");
+    fuzz_check(xml == nullptr, "the scan buffer was not released");
+    fuzz_check_tables();
+    if (result != 0)
+        return 0;
+
+    int nodes = node_total;
+    int links = line_total;
+    long first = xml_format_page(fuzz_first, FUZZ_TEXT_MAX);
+    fuzz_check(first > 0, "the page text does not fit");
+    fuzz_write(fuzz_again_path, fuzz_first, (size_t)first);
+    fuzz_check(scene_load_page("again.pelm", "Again") == 0, "a written page does not read back");
+    fuzz_check(node_total == nodes, "a written page reads back with another node_total");
+    fuzz_check(line_total == links, "a written page reads back with another line_total");
+    fuzz_check_tables();
+    long second = xml_format_page(fuzz_second, FUZZ_TEXT_MAX);
+    fuzz_check(second == first && memcmp(fuzz_first, fuzz_second, (size_t)first) == 0,
+               "a written page writes back differently");
+    return 0;
+}

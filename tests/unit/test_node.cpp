@@ -1,0 +1,350 @@
+// The node, link and action tables: deleting with renumbering, link creation and its
+// refusals, name lookup, and the deep copies of nodes and actions.
+#include <gtest/gtest.h>
+#include <cstring>
+#include "models/model.h"
+#include "page/node.h"
+
+namespace {
+
+class NodeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Fresh tables: the records of earlier tests give their action slots back first.
+        node_free_nodes();
+        node_init_nodes();
+        node_total = 0;
+        node_label_total = 0;
+        line_init();
+    }
+
+    // Appends a node the way every creator does: init at node_total, fill, count.
+    static int add_node(const char *name, int type = NODE_OBJECT, int actions = 0)
+    {
+        int id = node_total;
+        node_init_node(id);
+        node[id].type = type;
+        node[id].model_id = 0;
+        node[id].model_file[0] = 0;
+        strcpy(node[id].name, name);
+        snprintf(node[id].description, sizeof node[id].description, "about %s", name);
+        node[id].x = (float)id;
+        node[id].y = -(float)id;
+        for (int i = 0; i < actions; i++) {
+            action_allocate_action(&node[id].actions[i]);
+            action_record *a = node[id].actions[i];
+            a->type = ACTION_COMMAND;
+            a->owner = 0;
+            snprintf(a->name, sizeof a->name, "%s action %d", name, i);
+            snprintf(a->command, sizeof a->command, "run-%s-%d", name, i);
+            a->icon[0] = 0;
+            a->tree_id = i;
+        }
+        node[id].action_total = actions;
+        node_total++;
+        return id;
+    }
+};
+
+TEST_F(NodeTest, DeletingFirstOfThreeRenumbersNodesAndLinks)
+{
+    add_node("a");
+    add_node("b", NODE_PAGE, 1);
+    add_node("c", NODE_OBJECT, 2);
+    ASSERT_EQ(line_create_from_ids(0, 1), 0);
+    ASSERT_EQ(line_create_from_ids(1, 2), 0);
+
+    node_delete_node(0);
+
+    ASSERT_EQ(node_total, 2);
+    EXPECT_STREQ(node[0].name, "b");
+    EXPECT_EQ(node[0].type, NODE_PAGE);
+    EXPECT_STREQ(node[0].actions[0]->command, "run-b-0");
+    EXPECT_STREQ(node[1].name, "c");
+    EXPECT_EQ(node[1].action_total, 2);
+    EXPECT_STREQ(node[1].actions[1]->command, "run-c-1");
+    ASSERT_EQ(line_total, 1);
+    EXPECT_EQ(line[0].from_id, 0);
+    EXPECT_EQ(line[0].to_id, 1);
+}
+
+TEST_F(NodeTest, DeletingLastNodeRemovesItsLinksAndRenumbersNothing)
+{
+    add_node("a");
+    add_node("b");
+    add_node("c");
+    line_create_from_ids(0, 1);
+    line_create_from_ids(2, 1);
+    line_create_from_ids(0, 2);
+
+    node_delete_node(2);
+
+    ASSERT_EQ(node_total, 2);
+    EXPECT_STREQ(node[1].name, "b");
+    ASSERT_EQ(line_total, 1);
+    EXPECT_EQ(line[0].from_id, 0);
+    EXPECT_EQ(line[0].to_id, 1);
+}
+
+TEST_F(NodeTest, DeletingTheOnlyNodeLeavesAnEmptyPage)
+{
+    add_node("only");
+    line_create_from_ids(0, 0);
+    node_delete_node(0);
+    EXPECT_EQ(node_total, 0);
+    EXPECT_EQ(line_total, 0);
+}
+
+TEST_F(NodeTest, RemovingLinksKeepsTheOthersInOrder)
+{
+    for (int i = 0; i < 5; i++)
+        add_node("n");
+    line_create_from_ids(0, 1);
+    line_create_from_ids(2, 3);
+    line_create_from_ids(1, 4);
+    line_create_from_ids(3, 4);
+    line_create_from_ids(4, 0);
+
+    node_remove_lines(4);
+
+    ASSERT_EQ(line_total, 2);
+    EXPECT_EQ(line[0].from_id, 0);
+    EXPECT_EQ(line[0].to_id, 1);
+    EXPECT_EQ(line[1].from_id, 2);
+    EXPECT_EQ(line[1].to_id, 3);
+}
+
+TEST_F(NodeTest, LinkCreationRefusesDuplicatesEitherWayAndAFullTable)
+{
+    ASSERT_EQ(line_create_from_ids(5, 3), 0);
+    EXPECT_EQ(line_create_from_ids(3, 5), 1);
+    EXPECT_EQ(line_create_from_ids(5, 3), 1);
+    EXPECT_EQ(line_total, 1);
+    EXPECT_FLOAT_EQ(line[0].colour[0], 0.5f);
+    EXPECT_FLOAT_EQ(line[0].colour[1], 0.5f);
+    EXPECT_FLOAT_EQ(line[0].colour[2], 0.0f);
+    EXPECT_FLOAT_EQ(line[0].colour[3], 1.0f);
+    EXPECT_FLOAT_EQ(line[0].depth, 99.0f);
+
+    for (int i = 1; i < MAX_LINKS; i++)
+        ASSERT_EQ(line_create_from_ids(1000 + i, 2000 + i), 0);
+    EXPECT_EQ(line_total, MAX_LINKS);
+    EXPECT_EQ(line_create_from_ids(7, 8), 1);
+    EXPECT_EQ(line_total, MAX_LINKS);
+}
+
+TEST_F(NodeTest, LinkCreationByName)
+{
+    add_node("Mail");
+    add_node("Docs");
+    struct { const char *from, *to; int result; int total_after; } cases[] = {
+        {"Mail", "Docs", 0, 1},
+        {"Docs", "Mail", 1, 1},     // the same pair the other way round
+        {"Mail", "Nobody", 1, 1},
+        {"mail", "Docs", 1, 1},     // names are case-sensitive
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(line_create(c.from, c.to), c.result) << c.from << " - " << c.to;
+        EXPECT_EQ(line_total, c.total_after) << c.from << " - " << c.to;
+    }
+    EXPECT_EQ(line[0].from_id, 0);
+    EXPECT_EQ(line[0].to_id, 1);
+}
+
+TEST_F(NodeTest, ReturnIdFindsTheLowestExactMatch)
+{
+    EXPECT_EQ(node_return_id("Template"), -1);   // empty table
+    add_node("Editor");
+    add_node("Template");
+    add_node("Template");
+    struct { const char *name; int id; } cases[] = {
+        {"Template", 1}, {"template", -1}, {"Editor", 0}, {"Edit", -1}, {"", -1},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(node_return_id(c.name), c.id) << c.name;
+}
+
+TEST_F(NodeTest, LineDoesNodeHaveLinesAnswersZeroForYes)
+{
+    add_node("a");
+    add_node("b");
+    add_node("c");
+    line_create_from_ids(0, 2);
+    EXPECT_EQ(line_does_node_have_lines(0), 0);
+    EXPECT_EQ(line_does_node_have_lines(2), 0);
+    EXPECT_EQ(line_does_node_have_lines(1), 1);
+}
+
+TEST_F(NodeTest, DeleteLineMovesTheRestDown)
+{
+    line_create_from_ids(0, 1);
+    line_create_from_ids(1, 2);
+    line_create_from_ids(2, 3);
+    line_delete_line(0);
+    ASSERT_EQ(line_total, 2);
+    EXPECT_EQ(line[0].from_id, 1);
+    EXPECT_EQ(line[1].from_id, 2);
+    line_copy_line(0, 1);
+    EXPECT_EQ(line[0].from_id, 2);
+    EXPECT_EQ(line[0].to_id, 3);
+}
+
+TEST_F(NodeTest, CopyingFewerActionsKeepsTheDestinationsFurtherSlots)
+{
+    int dst = add_node("five", NODE_OBJECT, 5);
+    int src = add_node("three", NODE_OBJECT, 3);
+    action_record *slot3 = node[dst].actions[3];
+    action_record *slot4 = node[dst].actions[4];
+
+    node_copy_node(dst, src);
+
+    EXPECT_EQ(node[dst].action_total, 3);
+    EXPECT_STREQ(node[dst].name, "three");
+    for (int i = 0; i < 3; i++) {
+        EXPECT_NE(node[dst].actions[i], node[src].actions[i]);   // deep copy
+        EXPECT_STREQ(node[dst].actions[i]->command, node[src].actions[i]->command);
+    }
+    EXPECT_EQ(node[dst].actions[3], slot3);
+    EXPECT_EQ(node[dst].actions[4], slot4);
+    EXPECT_STREQ(slot4->command, "run-five-4");
+}
+
+TEST_F(NodeTest, CopyKeepsTheDestinationsPickNameAndCopiesTheRest)
+{
+    int src = add_node("source", NODE_PAGE, 1);
+    int dst = add_node("dest");
+    node[src].pick_name = 7;
+    node[dst].pick_name = 42;
+    node[src].model_id = 3;
+    strcpy(node[src].model_file, "rocket.obj");
+    node[src].x = 12.5f;
+    node[src].alpha = 0.25f;
+    node[src].max_z = 4.5f;
+    node[src].fade_state = 2;
+
+    node_copy_node(dst, src);
+
+    EXPECT_EQ(node[dst].pick_name, 42);
+    EXPECT_EQ(node[dst].type, NODE_PAGE);
+    EXPECT_EQ(node[dst].model_id, 3);
+    EXPECT_STREQ(node[dst].model_file, "rocket.obj");
+    EXPECT_FLOAT_EQ(node[dst].x, 12.5f);
+    EXPECT_FLOAT_EQ(node[dst].alpha, 0.25f);
+    EXPECT_FLOAT_EQ(node[dst].max_z, 4.5f);
+    EXPECT_EQ(node[dst].fade_state, 2);
+    EXPECT_STREQ(node[dst].description, "about source");
+}
+
+TEST_F(NodeTest, CopyIntoAFreeRecordAllocatesItsSlots)
+{
+    int src = add_node("source", NODE_OBJECT, 2);
+    node_record outside;
+    memset(&outside, 0, sizeof outside);
+    node_init_node_actions(&outside);
+    node_copy_node2(&outside, &node[src]);
+    ASSERT_EQ(outside.action_total, 2);
+    ASSERT_NE(outside.actions[1], nullptr);
+    EXPECT_STREQ(outside.actions[1]->name, "source action 1");
+    EXPECT_EQ(outside.actions[2], nullptr);
+    node_free_node_actions(&outside);
+}
+
+TEST_F(NodeTest, ActionCopyKeepsOnlyTheTextsItsTypeUses)
+{
+    struct { int type; const char *name, *command, *icon; } cases[] = {
+        {ACTION_COMMAND, "Edit", "gedit", "edit.png"},
+        {ACTION_SEPARATOR, "", "", ""},
+        {ACTION_SUBMENU, "More", "", ""},
+    };
+    for (const auto &c : cases) {
+        action_record src = {};
+        src.type = c.type;
+        src.owner = 2;
+        strcpy(src.name, c.type == ACTION_SUBMENU ? "More" : "Edit");
+        strcpy(src.command, "gedit");
+        strcpy(src.icon, "edit.png");
+        src.tree_id = 77;
+        action_record dst;
+        memset(&dst, 'x', sizeof dst);
+        action_copy_action(&dst, &src);
+        EXPECT_EQ(dst.type, c.type);
+        EXPECT_EQ(dst.owner, 2);
+        EXPECT_STREQ(dst.name, c.name) << c.type;
+        EXPECT_STREQ(dst.command, c.command) << c.type;
+        EXPECT_STREQ(dst.icon, c.icon) << c.type;
+        EXPECT_EQ(dst.tree_id, 77);
+    }
+}
+
+TEST_F(NodeTest, ActionCopyCutsOverlongTexts)
+{
+    action_record src = {};
+    src.type = ACTION_COMMAND;
+    memset(src.name, 'n', sizeof src.name);         // no terminator at all
+    memset(src.command, 'c', sizeof src.command);
+    memset(src.icon, 'i', sizeof src.icon);
+    action_record dst = {};
+    action_copy_action(&dst, &src);
+    EXPECT_EQ(strlen(dst.name), 60u);
+    EXPECT_EQ(strlen(dst.command), 260u);
+    EXPECT_EQ(strlen(dst.icon), 260u);
+}
+
+TEST_F(NodeTest, InitNodeResetsRunTimeStateOnly)
+{
+    node_record &n = node[0];
+    n.type = NODE_LABEL;
+    n.model_id = 9;
+    strcpy(n.name, "keep");
+    strcpy(n.description, "kept");
+    n.x = 3.0f;
+    n.y = 4.0f;
+    n.mouse_state = 2;
+    n.effect_state = 3;
+    n.height = 55.0f;
+    n.scale = 2.0f;
+    n.pushed_by = 5;
+    n.min_x = -8.0f;
+    n.alpha = 0.1f;
+    n.action_total = 4;
+
+    node_init_node(0);
+
+    EXPECT_EQ(n.type, NODE_LABEL);
+    EXPECT_EQ(n.model_id, 9);
+    EXPECT_STREQ(n.name, "keep");
+    EXPECT_STREQ(n.description, "kept");
+    EXPECT_FLOAT_EQ(n.last_x, 3.0f);
+    EXPECT_FLOAT_EQ(n.last_y, 4.0f);
+    EXPECT_EQ(n.mouse_state, 0);
+    EXPECT_EQ(n.pick_name, -2);
+    EXPECT_EQ(n.effect_state, 0);
+    EXPECT_FLOAT_EQ(n.height, 10.0f);
+    EXPECT_FLOAT_EQ(n.scale, 1.0f);
+    EXPECT_EQ(n.pushed_by, -1);
+    EXPECT_FLOAT_EQ(n.min_x, 0.0f);
+    EXPECT_FLOAT_EQ(n.alpha, 1.0f);
+    EXPECT_EQ(n.action_total, 0);
+}
+
+TEST_F(NodeTest, ModelDimensionsComeFromTheNodesModel)
+{
+    model_init();
+    int id = add_node("boxed");
+    node[id].model_id = 0;
+    node_set_model_dimensions(id);
+    EXPECT_FLOAT_EQ(node[id].min_x, models[0].min_x);
+    EXPECT_FLOAT_EQ(node[id].max_x, models[0].max_x);
+    EXPECT_FLOAT_EQ(node[id].min_z, models[0].min_z);
+    EXPECT_FLOAT_EQ(node[id].max_z, models[0].max_z);
+    EXPECT_LT(node[id].min_x, node[id].max_x);
+
+    node[id].model_id = -4;   // a damaged record reads the default object, not past the table
+    node[id].min_x = 99.0f;
+    node_set_model_dimensions(id);
+    EXPECT_FLOAT_EQ(node[id].min_x, models[0].min_x);
+    model_unload_models();
+}
+
+}  // namespace
