@@ -27,10 +27,28 @@ static int app_due(uint32_t deadline, uint32_t now)
     return (int32_t)(deadline - now) < 0;
 }
 
+// The pick of the last poll, valid while neither the mouse nor anything drawn has changed
+// since: an idle launcher then costs no selection pass ten times a second.
+static int app_last_pick = -1;
+static int app_last_pick_x = -1, app_last_pick_y = -1;
+static uint32_t app_last_pick_frame = UINT32_MAX;
+
+static int app_pick_under_mouse()
+{
+    if (mouse.x == app_last_pick_x && mouse.y == app_last_pick_y && scene_frames_drawn == app_last_pick_frame &&
+        !scene_redraw_flag)
+        return app_last_pick;
+    app_last_pick = selection(mouse.x, mouse.y);
+    app_last_pick_x = mouse.x;
+    app_last_pick_y = mouse.y;
+    app_last_pick_frame = scene_frames_drawn;
+    return app_last_pick;
+}
+
 void app_hover_poll()
 {
     mouse.flags &= ~(uint32_t)MOUSE_MOVED;
-    int pick = selection(mouse.x, mouse.y);
+    int pick = app_pick_under_mouse();
     if (app_align_mode == 1) {
         app_align_to_node = pick;
         if (app_align_to_node == -1)

@@ -89,6 +89,8 @@ void scene_invalidate_floor();
 void scene_process_frame();
 // Draws a frame when scene_redraw_flag is set. Returns 0 when it drew, 1 when it did not.
 int scene_draw();
+// Frames drawn and shown so far; anything that moved on screen made a new one.
+extern uint32_t scene_frames_drawn;
 // 0 when floor-plane point (px, py) lies strictly inside node i's box, else 1.
 int scene_mouse_within_node_box(int i, float px, float py);
 // The first node whose box strictly contains the mouse point, or -1.

@@ -199,6 +199,7 @@ int scene_draw_alignment_line()
 }
 
 static int scene_floor_refreshed;
+uint32_t scene_frames_drawn;
 
 void scene_draw_frame()
 {
@@ -221,6 +222,7 @@ int scene_draw()
         return 1;
     scene_draw_frame();
     gl_window_swap();
+    scene_frames_drawn++;
     // When the floor draw refreshed the view extents the flag stays set, so the next pass
     // draws again with objects culled against the new extents.
     if (scene_floor_refreshed == 0)
