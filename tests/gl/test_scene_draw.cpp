@@ -26,9 +26,11 @@ TEST(SceneDraw, FloorTakesThePageColour)
         gl_test_draw();
         gl_test_pixel p = gl_test_read(340, 250);
         int v[3] = {p.r, p.g, p.b};
-        for (int k = 0; k < 3; k++)
-            if (k != c.channel)
+        for (int k = 0; k < 3; k++) {
+            if (k != c.channel) {
                 EXPECT_GT(v[c.channel], v[k]) << "channel " << c.channel;
+            }
+        }
         EXPECT_GT(v[c.channel], 20);
     }
 }
