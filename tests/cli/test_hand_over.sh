@@ -11,10 +11,18 @@ write_options "$pages"
 socket=$XDG_RUNTIME_DIR/pelmora-$(id -u).socket
 sub=$(ls "$pages" | grep -v '^home.pelm$' | head -n 1)
 
+# 0 when something accepts connections on the socket (a stale socket refuses them).
+listening() {
+  python3 -c 'import socket,sys; s=socket.socket(socket.AF_UNIX); s.connect(sys.argv[1])' "$socket" 2>/dev/null
+}
+# Starts an instance and waits until it listens on the socket.
 start_first() {
   "$PELMORA" >"$WORK/first.log" 2>&1 &
   first=$!
-  for _ in $(seq 100); do [ -S "$socket" ] && return 0; sleep 0.1; done
+  for _ in $(seq 100); do
+    listening && return 0
+    sleep 0.1
+  done
   fail "first instance never listened"
 }
 stop_first() {
