@@ -5,6 +5,7 @@
 #include "models/model.h"
 #include "models/object_files.h"
 #include "page/node.h"
+#include "platform/folders.h"
 #include "platform/window.h"
 #include "scene/interaction.h"
 #include "scene/scene_draw.h"

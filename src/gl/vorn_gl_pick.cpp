@@ -58,6 +58,27 @@ static int selection_label(int window_x, int window_y)
     return -1;
 }
 
+// The eye-space ray under a window pixel, for leaving unreachable nodes out of the pass.
+static void selection_set_ray(int window_x, int window_y, const GLint viewport[4])
+{
+    GLdouble identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, projection[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    GLdouble wy = viewport[3] - window_y, n[3], f[3];
+    scene_pick_ray.active = 0;
+    if (gluUnProject(window_x, wy, 0.0, identity, projection, viewport, &n[0], &n[1], &n[2]) != GL_TRUE ||
+        gluUnProject(window_x, wy, 1.0, identity, projection, viewport, &f[0], &f[1], &f[2]) != GL_TRUE)
+        return;
+    double d[3] = {f[0] - n[0], f[1] - n[1], f[2] - n[2]};
+    double length = sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    if (length <= 0)
+        return;
+    for (int k = 0; k < 3; k++) {
+        scene_pick_ray.origin[k] = (float)n[k];
+        scene_pick_ray.direction[k] = (float)(d[k] / length);
+    }
+    scene_pick_ray.active = 1;
+}
+
 int selection(int window_x, int window_y)
 {
     int label = selection_label(window_x, window_y);
@@ -66,6 +87,7 @@ int selection(int window_x, int window_y)
     static GLuint buffer[512];
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
+    selection_set_ray(window_x, window_y, viewport);
     glSelectBuffer(512, buffer);
     glRenderMode(GL_SELECT);
     glInitNames();
@@ -77,6 +99,7 @@ int selection(int window_x, int window_y)
     gluPerspective(scene_fov, (double)viewport[2] / (double)(viewport[3] > 0 ? viewport[3] : 1), 5.0, 200.0);
     glMatrixMode(GL_MODELVIEW);
     scene_draw_nodes();
+    scene_pick_ray.active = 0;
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);

@@ -11,6 +11,7 @@
 #include "support/console.h"
 #include "support/mouse.h"
 #include <GL/gl.h>
+#include <cmath>
 
 float col_line_draw_mode[4] = {1.0f, 1.0f, 0.0f, 1.0f};
 float col_line_align_mode[4] = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -35,6 +36,26 @@ void scene_draw_node_model(const node_record *n)
         model_draw_faded(&models[id], n->alpha);
 }
 
+scene_pick_ray_record scene_pick_ray;
+
+// 1 when the node's bounding sphere misses the pick ray, so it cannot be hit: the pick
+// pass leaves it out, which gives the same hits at a fraction of the cost on full pages.
+static int scene_pick_misses(const node_record *n)
+{
+    if (!scene_pick_ray.active || global_angle != 0)
+        return 0;
+    float ex = fmaxf(fabsf(n->min_x), fabsf(n->max_x));
+    float ey = fmaxf(fabsf(n->min_y), fabsf(n->max_y));
+    float ez = fmaxf(fabsf(n->min_z), fabsf(n->max_z));
+    float r2 = (ex * ex + ey * ey + ez * ez) * n->scale * n->scale;
+    float c[3] = {n->x - scene_floor.x, n->y - scene_floor.y, scene_floor.z + n->height - 100};
+    const float *o = scene_pick_ray.origin, *d = scene_pick_ray.direction;
+    float v[3] = {c[0] - o[0], c[1] - o[1], c[2] - o[2]};
+    float t = v[0] * d[0] + v[1] * d[1] + v[2] * d[2];
+    float d2 = v[0] * v[0] + v[1] * v[1] + v[2] * v[2] - t * t;
+    return d2 > r2 * 1.01f + 0.01f;
+}
+
 void scene_draw_nodes()
 {
     glPushMatrix();
@@ -42,6 +63,8 @@ void scene_draw_nodes()
     for (int i = 0; i < node_total; i++) {
         node_record *n = &node[i];
         if (n->mouse_state == 4 || n->type == NODE_LABEL || !scene_node_in_view(n, 5.0f))
+            continue;
+        if (scene_pick_misses(n))
             continue;
         glLoadIdentity();
         if (global_angle != 0)

@@ -18,6 +18,10 @@ void scene_floor_colours(const float colour[3]);
 int scene_draw_floor();
 void scene_draw_reflections();
 void scene_draw_nodes();
+// While active, scene_draw_nodes leaves out nodes that cannot meet this eye-space ray
+// (origin, unit direction): set by picking around its selection pass.
+struct scene_pick_ray_record { int active; float origin[3]; float direction[3]; };
+extern scene_pick_ray_record scene_pick_ray;
 void scene_draw_lines();
 void scene_draw_line_select_lines();
 int scene_draw_alignment_line();
