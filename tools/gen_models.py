@@ -6,6 +6,11 @@ from a crease angle, and a writer for the OBJ/MTL subset the launcher's loader r
 only, "f v//vn", materials separated by blank lines). The second half builds the models. Nothing
 is random and the output format is fixed, so running it again rewrites the same bytes.
 Run: python3 tools/gen_models.py [output folder]
+
+Sections: vectors and 3x3 matrices; 2D polygons (outlines, inset, ear clipping); Part (triangles
+with crease-angle normals, transforms); builders (prism, rbox, lathe, cylinder, sphere, sweep,
+ring_prism, voxels, heightfield); Model and the OBJ/MTL writer; the model library by category
+(computers, documents, internet, media, games, office, system, pages); main.
 """
 
 import math
