@@ -77,7 +77,7 @@ static void app_scene_step_and_draw()
     if (scene_draw() != 0) {
         if (++mandatory_redraw_counter > APP_QUIET_STEPS) {
             mandatory_redraw_counter = 0;
-            scene_request_redraw();
+            scene_request_forced_redraw();
         }
     } else {
         mandatory_redraw_counter = 0;

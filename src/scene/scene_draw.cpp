@@ -244,8 +244,11 @@ int scene_draw()
     if (gl_window_is_minimised() || scene_redraw_flag != 1)
         return 1;
     scene_draw_frame();
-    gl_window_swap();
-    scene_frames_drawn++;
+    if (scene_frame_changed) {
+        scene_frame_changed = 0;
+        gl_window_swap();
+        scene_frames_drawn++;
+    }
     // When the floor draw refreshed the view extents the flag stays set, so the next pass
     // draws again with objects culled against the new extents.
     if (scene_floor_refreshed == 0)

@@ -35,10 +35,18 @@ float depth_lookup[16] = {
     scene_depth_of_plane(12), scene_depth_of_plane(13), scene_depth_of_plane(14), scene_depth_of_plane(15),
 };
 
+int scene_frame_changed;
+
 int scene_request_redraw()
 {
     scene_redraw_flag = 1;
+    scene_frame_changed = 1;
     return 1;
+}
+
+void scene_request_forced_redraw()
+{
+    scene_redraw_flag = 1;
 }
 
 void scene_floor_init()

@@ -197,3 +197,31 @@ TEST(Unproject, FixedDepthLandsOnTheFloorPoint)
     float x, y;
     EXPECT_NEAR(GetOGLPos(300, 200, &x, &y, 0), depth, 0.0005f);
 }
+
+TEST(SceneDraw, RedrawRules)
+{
+    gl_test_reset_scene(BLUE[0], BLUE[1], BLUE[2]);
+    gl_test_draw();
+    scene_redraw_flag = 0;
+    scene_frame_changed = 0;
+    EXPECT_EQ(scene_draw(), 1);   // nothing requested: nothing drawn
+
+    uint32_t shown = scene_frames_drawn;
+    scene_request_redraw();
+    EXPECT_EQ(scene_draw(), 0);
+    EXPECT_EQ(scene_frames_drawn, shown + 1);
+    EXPECT_EQ(scene_redraw_flag, 0);
+
+    // A forced redraw of an unchanged scene draws but shows no new frame.
+    scene_request_forced_redraw();
+    EXPECT_EQ(scene_draw(), 0);
+    EXPECT_EQ(scene_frames_drawn, shown + 1);
+    EXPECT_EQ(scene_redraw_flag, 0);
+
+    // After a zoom step the floor finds its new extents and one more frame follows.
+    scene_zoom_in();
+    EXPECT_EQ(scene_draw(), 0);
+    EXPECT_EQ(scene_redraw_flag, 1);
+    EXPECT_EQ(scene_draw(), 0);
+    EXPECT_EQ(scene_redraw_flag, 0);
+}
