@@ -335,12 +335,37 @@ TEST_F(PageTest, WriterUsesADecimalPointInAnyLocale)
 {
     const char *previous = setlocale(LC_ALL, nullptr);
     std::string saved = previous ? previous : "C";
-    if (!setlocale(LC_ALL, "de_DE.UTF-8") && !setlocale(LC_ALL, "fr_FR.UTF-8"))
-        GTEST_SKIP() << "no locale with a decimal comma installed";
+    const char *path_before = getenv("LOCPATH");
+    std::string saved_path = path_before ? path_before : "";
+    auto restore = [&] {
+        setlocale(LC_ALL, saved.c_str());
+        if (path_before)
+            setenv("LOCPATH", saved_path.c_str(), 1);
+        else
+            unsetenv("LOCPATH");
+    };
+    if (!setlocale(LC_ALL, "de_DE.UTF-8")) {
+        // Not installed: build it into the scratch folder when the locale sources are there.
+        std::string folder = root + "/locale";
+        fs::create_directories(folder);
+        std::string command = "localedef -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' >/dev/null 2>&1";
+        if (system(command.c_str()) == 0) {
+            setenv("LOCPATH", folder.c_str(), 1);
+            setlocale(LC_ALL, "de_DE.UTF-8");
+        }
+    }
+    char comma[16];
+    snprintf(comma, sizeof comma, "%0.2f", 12.5);
+    if (strcmp(comma, "12,50") != 0) {
+        restore();
+        GTEST_SKIP() << "no locale with a decimal comma can be set up";
+    }
     build_sample_page();
-    ASSERT_EQ(xml_save_page("sample.pelm"), 0);
-    EXPECT_EQ(scene_load_page("sample.pelm", "Sample"), 0);
-    setlocale(LC_ALL, saved.c_str());
+    int saved_result = xml_save_page("sample.pelm");
+    int result = scene_load_page("sample.pelm", "Sample");
+    restore();
+    ASSERT_EQ(saved_result, 0);
+    EXPECT_EQ(result, 0);
     EXPECT_EQ(read_bytes(pages + "sample.pelm"), read_bytes(fixture("written.pelm")));
     EXPECT_FLOAT_EQ(node[0].y, -20.5f);
 }
@@ -668,6 +693,25 @@ TEST_F(PageTest, Version4ActionFieldsAreReadByType)
         EXPECT_STREQ(a->command, want[j].command) << j;
         EXPECT_STREQ(a->icon, want[j].icon) << j;
     }
+}
+
+TEST_F(PageTest, IconIsFencedOnlyByItsOwnCloseTag)
+{
+    // A command without <icon> takes the icon of the next block, and that block with it,
+    // because only "</icon>" fences the icon search; the writer always writes <icon>.
+    std::string body =
+        "<node><type>object</type><name>A</name><description></description>"
+        "<x_position>0</x_position><y_position>0</y_position><model>cube.obj</model>\n"
+        "<action><type>command</type><owner>0</owner><name>First</name><command>one</command></action>\n"
+        "<action><type>command</type><owner>0</owner><name>Second</name><command>two</command>"
+        "<icon>two.png</icon></action>\n"
+        "<action><type>separator</type><owner>0</owner></action>\n"
+        "</node>\n";
+    ASSERT_EQ(load_text(v4_page(body)), 0);
+    ASSERT_EQ(node[0].action_total, 2);
+    EXPECT_STREQ(node[0].actions[0]->name, "First");
+    EXPECT_STREQ(node[0].actions[0]->icon, "two.png");
+    EXPECT_EQ(node[0].actions[1]->type, ACTION_SEPARATOR);
 }
 
 TEST_F(PageTest, LegacyPairsDropEmptyCommands)
