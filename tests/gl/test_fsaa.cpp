@@ -1,0 +1,47 @@
+// Switching anti-aliasing re-creates the window with the new sample count and keeps the
+// page and its view.
+#include "gl_harness.h"
+#include "app/pelmora.h"
+#include "page/node.h"
+#include "platform/window.h"
+#include "scene/scene.h"
+#include "storage/options.h"
+#include "storage/xml.h"
+#include "support/paths.h"
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+TEST(ToggleFsaa, RecreatesTheWindowAndKeepsThePage)
+{
+    char folder[64] = "/tmp/pelmora-fsaa-XXXXXX";
+    ASSERT_TRUE(mkdtemp(folder));
+    snprintf(page_dir_location, sizeof page_dir_location, "%s/", folder);
+    FILE *f = fopen((std::string(folder) + "/p.pelm").c_str(), "w");
+    ASSERT_TRUE(f);
+    fprintf(f, "<page>\n<pffv>004</pffv>\n<node>\n<type>object</type>\n<name>A</name>\n<description></description>\n"
+               "<x_position>3</x_position>\n<y_position>4</y_position>\n<model></model>\n</node>\n</page>\n");
+    fclose(f);
+    gl_test_reset_scene(0.07f, 0.13f, 0.19f);
+    ASSERT_EQ(scene_load_page("p.pelm", "P"), 0);
+    scene_zoom_in();
+    scene_floor.x = 5;
+    int zoom = scene_floor.zoom_level;
+
+    for (int aa : {1, 0}) {
+        pelmora_options.good_graphics_card = 1;
+        pelmora_options.anti_aliasing = aa;
+        toggle_fsaa();
+        EXPECT_EQ(gl_window_samples() > 0, aa == 1);
+        EXPECT_EQ(node_total, 1);
+        EXPECT_STREQ(node[0].name, "A");
+        EXPECT_EQ(scene_floor.zoom_level, zoom);
+        EXPECT_FLOAT_EQ(scene_floor.x, 5);
+        gl_test_draw();
+        gl_test_pixel p = gl_test_read(GL_TEST_WIDTH / 2, GL_TEST_HEIGHT / 2);
+        EXPECT_GT(p.b, p.r);   // the floor is drawn again in the new context
+    }
+    std::string cmd = std::string("rm -rf ") + folder;
+    ASSERT_EQ(system(cmd.c_str()), 0);
+}
