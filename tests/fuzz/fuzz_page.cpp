@@ -13,10 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 #include <unistd.h>
 
-static char fuzz_root[400];
 static char fuzz_page_path[600];
 static char fuzz_again_path[600];
 
@@ -24,18 +22,6 @@ static char fuzz_again_path[600];
 static constexpr long FUZZ_TEXT_MAX = 16L * 1024 * 1024;
 static char *fuzz_first;
 static char *fuzz_second;
-
-static void fuzz_remove_scratch()
-{
-    unlink(fuzz_page_path);
-    unlink(fuzz_again_path);
-    char path[600];
-    snprintf(path, sizeof path, "%s/models", fuzz_root);
-    rmdir(path);
-    snprintf(path, sizeof path, "%s/pages", fuzz_root);
-    rmdir(path);
-    rmdir(fuzz_root);
-}
 
 static void fuzz_check(bool ok, const char *what)
 {
@@ -81,16 +67,16 @@ static void fuzz_check_tables()
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
+    // The fuzzer may end without running exit handlers, so nothing is left lying around
+    // between inputs: each input's files are removed as soon as it has been read.
     const char *tmp = getenv("TMPDIR");
-    snprintf(fuzz_root, sizeof fuzz_root, "%s/pelmora_fuzz_page_XXXXXX", tmp && *tmp ? tmp : "/tmp");
-    if (!mkdtemp(fuzz_root))
-        abort();
-    snprintf(page_dir_location, sizeof page_dir_location, "%s/pages/", fuzz_root);
-    snprintf(object_dir_location, sizeof object_dir_location, "%s/models/", fuzz_root);
-    mkdir(page_dir_location, 0700);
-    mkdir(object_dir_location, 0700);   // empty: every model falls back to the default object
-    snprintf(fuzz_page_path, sizeof fuzz_page_path, "%sfuzz.pelm", page_dir_location);
-    snprintf(fuzz_again_path, sizeof fuzz_again_path, "%sagain.pelm", page_dir_location);
+    tmp = tmp && *tmp ? tmp : "/tmp";
+    snprintf(fuzz_page_path, sizeof fuzz_page_path, "%s/pelmora_fuzz_page_%d.pelm", tmp, (int)getpid());
+    snprintf(fuzz_again_path, sizeof fuzz_again_path, "%s/pelmora_fuzz_page_%d_again.pelm", tmp, (int)getpid());
+    snprintf(page_dir_location, sizeof page_dir_location, "%s/", tmp);
+    // A models folder that does not exist: no model name, however it climbs, can load a
+    // file, and every node shows the default object.
+    snprintf(object_dir_location, sizeof object_dir_location, "/nonexistent-pelmora-fuzz-models/");
     fuzz_first = static_cast<char *>(malloc(FUZZ_TEXT_MAX));
     fuzz_second = static_cast<char *>(malloc(FUZZ_TEXT_MAX));
     if (!fuzz_first || !fuzz_second)
@@ -101,14 +87,14 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     template_object_init();
     // Naming the recording platform pulls it into the link for the core modules that use it.
     sys_null_reset();
-    atexit(fuzz_remove_scratch);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzz_write(fuzz_page_path, data, size);
-    int result = scene_load_page("fuzz.pelm", "Fuzz");
+    int result = scene_load_page(fuzz_page_path, "Fuzz");
+    unlink(fuzz_page_path);
     fuzz_check(result >= 0 && result <= 5 && result != 1, "unexpected read result");
     fuzz_check(xml == nullptr, "the scan buffer was not released");
     fuzz_check_tables();
@@ -120,7 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     long first = xml_format_page(fuzz_first, FUZZ_TEXT_MAX);
     fuzz_check(first > 0, "the page text does not fit");
     fuzz_write(fuzz_again_path, fuzz_first, (size_t)first);
-    fuzz_check(scene_load_page("again.pelm", "Again") == 0, "a written page does not read back");
+    int again = scene_load_page(fuzz_again_path, "Again");
+    unlink(fuzz_again_path);
+    fuzz_check(again == 0, "a written page does not read back");
     fuzz_check(node_total == nodes, "a written page reads back with another node_total");
     fuzz_check(line_total == links, "a written page reads back with another line_total");
     fuzz_check_tables();
