@@ -19,6 +19,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <GL/gl.h>
+#include <clocale>
 #include <csignal>
 #include <memory>
 #include <vector>
@@ -168,6 +169,8 @@ void platform_init(int *argc, char **argv)
     signal(SIGINT, window_qt_on_signal);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     window_qt_app = new QApplication(*argc, argv);
+    // Qt takes over the desktop's locale; page, options and model files always use ".".
+    setlocale(LC_NUMERIC, "C");
     window_qt_app->setQuitOnLastWindowClosed(false);
     window_qt_wake_timer = new QTimer();
     window_qt_wake_timer->setSingleShot(true);
