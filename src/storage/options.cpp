@@ -81,45 +81,6 @@ void options_set_defaults()
 }
 
 // ---- number conversions ---------------------------------------------------------------
-// Like atoi (leading white space, optional sign, decimal digits, 0 when there are none),
-// but a number outside the int range saturates instead of being undefined or wrapping.
-static int options_atoi(const char *text)
-{
-    const char *p = text;
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
-        p++;
-    int negative = 0;
-    if (*p == '+' || *p == '-')
-        negative = *p++ == '-';
-    long long value = 0;
-    for (; *p >= '0' && *p <= '9'; p++) {
-        value = value * 10 + (*p - '0');
-        if (value > (long long)INT_MAX + 1)
-            value = (long long)INT_MAX + 1;   // stays above every int; saturated below
-    }
-    if (negative)
-        value = -value;
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return (int)value;
-}
-
-// Like atof, kept inside the float range: a value beyond it becomes the largest float of
-// its sign, and "nan" becomes 0, so a colour is always a finite number.
-static float options_atof(const char *text)
-{
-    double value = strtod(text, nullptr);
-    if (std::isnan(value))
-        return 0.0f;
-    if (value > FLT_MAX)
-        return FLT_MAX;
-    if (value < -FLT_MAX)
-        return -FLT_MAX;
-    return (float)value;
-}
-
 // Like strtoul with base 0 where unsigned long has 32 bits, which the file's numbers were
 // written for: a value beyond 32 bits gives the largest one, and a negative number is
 // negated in 32 bits ("-1" is 4294967295).
@@ -299,7 +260,7 @@ static void options_read_flag(const char *tag, int32_t *field)
     const char *text = options_get_field(tag);
     if (!text)
         return;
-    int value = options_atoi(text);
+    int value = xml_atoi(text);
     if (value == 0 || value == 1)
         *field = value;
 }
@@ -339,11 +300,11 @@ static void options_read_page_colour()
     int found = 0;
     float red = 0, green = 0, blue = 0;
     if ((text = options_get("<red>", OPTIONS_COLOUR_CLOSE)))
-        red = options_atof(text), found++;
+        red = xml_atof(text), found++;
     if ((text = options_get("<green>", OPTIONS_COLOUR_CLOSE)))
-        green = options_atof(text), found++;
+        green = xml_atof(text), found++;
     if ((text = options_get("<blue>", OPTIONS_COLOUR_CLOSE)))
-        blue = options_atof(text), found++;
+        blue = xml_atof(text), found++;
     if (found < 3)
         return;
     c.red = red;
@@ -362,7 +323,7 @@ static void options_read_fields(int version)
         options_read_page_colour();
     options_read_flag("maintain_zoom_level", &o.maintain_zoom_level);
     if ((text = options_get_field("initial_zoom_level"))) {
-        int zoom = options_atoi(text);
+        int zoom = xml_atoi(text);
         o.initial_zoom_level = zoom < 0 ? 0 : zoom > OPTIONS_MAX_ZOOM ? OPTIONS_MAX_ZOOM : zoom;
     }
     if (version >= 2 && (text = options_get_field("page_folder")))
@@ -400,7 +361,7 @@ static int options_read_file()
     const char *text = options_get("<pffv>", OPTIONS_ROOT_CLOSE);
     if (!text)
         return 1;
-    int version = options_atoi(text);
+    int version = xml_atoi(text);
     if (version > OPTIONS_NEWEST_VERSION)
         return 4;
     options_read_fields(version);
