@@ -5,6 +5,7 @@
 #include "platform/instance.h"
 #include "page/node.h"
 #include "scene/scene.h"
+#include "scene/interaction.h"
 #include "storage/options.h"
 #include "storage/xml.h"
 #include "support/paths.h"
@@ -93,4 +94,33 @@ TEST(WindowSize, FollowsTheScreen)
         EXPECT_EQ(w, c.w) << c.sw << "x" << c.sh;
         EXPECT_EQ(h, c.h) << c.sw << "x" << c.sh;
     }
+}
+
+TEST_F(HandOver, BackFromAnEditedPageSavesItWhenTheAnswerIsYes)
+{
+    app_receive_hand_over(quoted("sub_page.pelm").c_str());
+    app_mode = 1;
+    scene_changed = 1;
+    node[0].x = 42;
+    scene_page_back();   // unattended: "Save changes?" is answered Yes
+    EXPECT_EQ(app_mode, 0);
+    EXPECT_EQ(scene_stack_depth, 0);
+    EXPECT_STREQ(node[0].name, "Home thing");
+    ASSERT_EQ(scene_load_page("sub_page.pelm", "Sub"), 0);
+    EXPECT_FLOAT_EQ(node[0].x, 42);
+}
+
+TEST_F(HandOver, HomeCentresTheHomePageAtItsStoredCentre)
+{
+    write("home.pelm", "Home thing");
+    scene_floor.home_x = 0;
+    app_receive_hand_over(quoted("sub_page.pelm").c_str());
+    scene_floor.x = 9;
+    ASSERT_EQ(scene_stack_push(), 0);
+    ASSERT_EQ(scene_load_page("other.pelm", "Other"), 0);
+    EXPECT_EQ(scene_stack_depth, 2);
+    scene_page_back_home();
+    EXPECT_EQ(scene_stack_depth, 0);
+    EXPECT_FLOAT_EQ(scene_floor.x, scene_floor.home_x);
+    EXPECT_STREQ(node[0].name, "Home thing");
 }

@@ -225,3 +225,61 @@ TEST(SceneDraw, RedrawRules)
     EXPECT_EQ(scene_draw(), 0);
     EXPECT_EQ(scene_redraw_flag, 0);
 }
+
+#include "support/mouse.h"
+
+// Yellow (red and green high, blue low) anywhere in a small square around a pixel.
+static int gl_test_yellow_near(int x, int y)
+{
+    for (int dy = -2; dy <= 2; dy++)
+        for (int dx = -2; dx <= 2; dx++) {
+            gl_test_pixel p = gl_test_read(x + dx, y + dy);
+            if (p.r > 150 && p.g > 150 && p.b < 100)
+                return 1;
+        }
+    return 0;
+}
+
+TEST(SceneDraw, RubberBandRunsFromTheNodeToTheMouse)
+{
+    gl_test_reset_scene(BLUE[0], BLUE[1], BLUE[2]);
+    int from = gl_test_add_object(-10, 0, 0);
+    app_line_draw_mode = 1;
+    app_line_from_node = from;
+    mouse.x = GL_TEST_WIDTH / 2 + 100;
+    mouse.y = GL_TEST_HEIGHT / 2 - 80;
+    gl_test_draw();
+    gl_test_save("rubber-band");
+    // Halfway between the node's centre and the mouse lies on the band.
+    int node_x = GL_TEST_WIDTH / 2 - 163;   // floor x -10 at one unit = 16.3 pixels (approx)
+    int mid_x = (node_x + mouse.x) / 2, mid_y = (GL_TEST_HEIGHT / 2 + mouse.y) / 2;
+    EXPECT_TRUE(gl_test_yellow_near(mouse.x, mouse.y));
+    EXPECT_TRUE(gl_test_yellow_near(mid_x, mid_y));
+    app_line_draw_mode = 0;
+    gl_test_draw();
+    EXPECT_FALSE(gl_test_yellow_near(mouse.x, mouse.y));
+}
+
+TEST(SceneDraw, AlignmentGuidesShowTheRow)
+{
+    gl_test_reset_scene(BLUE[0], BLUE[1], BLUE[2]);
+    int from = gl_test_add_object(-10, -8, 0);
+    int to = gl_test_add_object(8, 6, 0);
+    app_align_mode = 1;
+    app_align_from_node = from;
+    app_align_to_node = to;
+    // The mouse straight right of the target prefers its row: a white guide along y = 6.
+    mouse.x = GL_TEST_WIDTH - 10;
+    mouse.y = GL_TEST_HEIGHT / 2 - 98;
+    gl_test_draw();
+    gl_test_save("alignment");
+    int white = 0;
+    for (int y = 0; y < GL_TEST_HEIGHT; y++) {
+        gl_test_pixel p = gl_test_read(40, y);
+        if (p.r > 200 && p.g > 200 && p.b > 200)
+            white++;
+    }
+    app_align_mode = 0;
+    EXPECT_GE(white, 1);
+    EXPECT_LE(white, 3);
+}
