@@ -30,6 +30,9 @@ int clipboard_used;
 const char window_title[] = "Pelmora";
 
 static const char app_caption[] = "Pelmora";
+// 1 when options.xml was written by a newer version: this run uses the defaults and must
+// not write them over that file, or the newer version's settings would be lost.
+static int app_options_from_newer_version;
 
 static int app_show(const char *text, int flags)
 {
@@ -119,7 +122,8 @@ static void app_graphics_check()
              SYS_MB_OK | SYS_MB_ICONINFORMATION);
     pelmora_options.good_graphics_card = 0;
     pelmora_options.disable_graphics_card_warning = 1;
-    xml_save_options();
+    if (!app_options_from_newer_version)
+        xml_save_options();
     char marker[300];
     snprintf(marker, sizeof marker, "%sgcard", exe_location);
     if (FILE *f = fopen(marker, "w"))
@@ -138,9 +142,11 @@ static void app_load_options()
     if (result == 3) {
         app_show("options.xml is not valid Pelmora file.  Please correct or remove the file.",
                  SYS_MB_OK | SYS_MB_ICONSTOP);
+        instance_stop();
         exit(0);
     }
     if (result == 4) {
+        app_options_from_newer_version = 1;
         options_set_defaults();
         app_show("The options.xml apears to be from a newer version of Pelmora.\n\n"
                  "It will be ignored, and default options will be used instead.",

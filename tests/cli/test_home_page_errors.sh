@@ -27,3 +27,24 @@ check "$WORK/syntax.pelm" "The page file contains syntax errors and will not be 
   printf '</page>\n'; } > "$WORK/many.pelm"
 check "$WORK/many.pelm" "The Home Page (home.pelm) contains too many items and cannot be loaded."
 echo "home page errors: ok"
+
+# An options file without its root element ends start-up with its message.
+mkdir -p "$XDG_DATA_HOME/Pelmora"
+printf '<pffv>002</pffv>\n' > "$XDG_DATA_HOME/Pelmora/options.xml"
+set +e
+"$PELMORA" --render "$WORK/out.png" --size 640x480 2>"$WORK/err"
+status=$?
+set -e
+[ $status -eq 0 ] || fail "exit status $status for a bad options file"
+grep -qF "options.xml is not valid Pelmora file.  Please correct or remove the file." "$WORK/err" || fail "options message: $(cat "$WORK/err")"
+[ ! -e "$WORK/out.png" ] || rm "$WORK/out.png"
+# A newer options file is ignored with its message, and the page still opens.
+printf '<pelmora_options>\n<pffv>003</pffv>\n</pelmora_options>\n' > "$XDG_DATA_HOME/Pelmora/options.xml"
+cp "$FIXTURES/cli/round_trip.pelm" "$pages/home.pelm"
+sed -i 's|<page_folder>.*</page_folder>||' "$XDG_DATA_HOME/Pelmora/options.xml"
+"$PELMORA" --render "$WORK/out.png" --size 640x480 2>"$WORK/err" || fail "newer options: start failed"
+grep -qF "The options.xml apears to be from a newer version of Pelmora." "$WORK/err" || fail "newer options message: $(cat "$WORK/err")"
+
+# ... and the newer file is not overwritten by this run (the graphics warning saves options).
+grep -q '<pffv>003</pffv>' "$XDG_DATA_HOME/Pelmora/options.xml" || fail "a newer options file was overwritten"
+echo "newer options kept: ok"
