@@ -125,13 +125,13 @@ def light_vertex(p, n, m):
     lv = normalise((LIGHT[0] - p[0], LIGHT[1] - p[1], LIGHT[2] - p[2]))
     nl = n[0] * lv[0] + n[1] * lv[1] + n[2] * lv[2]
     col = []
-    spec = 0.0
+    specular = 0.0
     if nl > 0:
         h = normalise((lv[0], lv[1], lv[2] + 1.0))
         nh = max(0.0, n[0] * h[0] + n[1] * h[1] + n[2] * h[2])
-        spec = nh ** m["sh"] if m["sh"] > 0 else 1.0
+        specular = nh ** m["sh"] if m["sh"] > 0 else 1.0
     for i in range(3):
-        c = m["ka"][i] * (GLOBAL_AMBIENT + 1.0) + m["kd"][i] * max(0.0, nl) + m["ks"][i] * spec
+        c = m["ka"][i] * (GLOBAL_AMBIENT + 1.0) + m["kd"][i] * max(0.0, nl) + m["ks"][i] * specular
         col.append(min(1.0, c))
     return col
 
