@@ -12,8 +12,6 @@
 #include <cstring>
 #include <sys/stat.h>
 
-int app_render(const char *out_png, const char *page, int width, int height);
-
 static void app_usage()
 {
     fprintf(stderr,

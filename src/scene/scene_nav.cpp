@@ -1,6 +1,5 @@
 // Back and Home: leave the page (asking about unsaved edits), return through the page
-// stack, and show the page reached. The page turn animations are played by the transition
-// functions; with transitions off (or not yet running) they only redraw.
+// stack, and show the page reached.
 #include "scene/scene_draw.h"
 #include "scene/interaction.h"
 #include "platform/sys.h"
@@ -53,6 +52,8 @@ void scene_page_back_home()
     scene_show_reached_page();
 }
 
+// The page turns, object fades and the per-step animations are not built yet: leaving
+// and entering a page only redraws, and a scene step moves nothing.
 void scene_page_out_transition(int backwards)
 {
     scene_request_redraw();
