@@ -79,3 +79,15 @@ set -e
 kill "$mute" 2>/dev/null || true
 [ $status -eq 1 ] || fail "expected status 1 from an unanswered hand-over, got $status"
 echo "hand-over: ok"
+
+# Two starts at the same moment: exactly one becomes the instance, the other hands over.
+"$PELMORA" >"$WORK/a.log" 2>&1 & a=$!
+"$PELMORA" >"$WORK/b.log" 2>&1 & b=$!
+sleep 3
+alive=0
+kill -0 "$a" 2>/dev/null && alive=$((alive + 1))
+kill -0 "$b" 2>/dev/null && alive=$((alive + 1))
+[ $alive -eq 1 ] || { kill "$a" "$b" 2>/dev/null; fail "$alive instances run after two starts at once"; }
+kill -TERM "$a" "$b" 2>/dev/null || true
+wait "$a" 2>/dev/null || true; wait "$b" 2>/dev/null || true
+echo "simultaneous starts: ok"

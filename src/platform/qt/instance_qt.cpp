@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QString>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 #include <vector>
 
@@ -40,14 +42,9 @@ static QByteArray instance_message(const char *buffer)
     return m;
 }
 
-// 1 answered, 0 not: connects to a running instance and hands the buffer over.
-static int instance_send(const QString &path, const char *buffer, int *connected)
+// 1 answered, 0 not: hands the buffer over on a connected socket and waits for the answer.
+static int instance_send(QLocalSocket &socket, const char *buffer)
 {
-    QLocalSocket socket;
-    socket.connectToServer(path);
-    *connected = socket.waitForConnected(1000) ? 1 : 0;
-    if (!*connected)
-        return 0;
     socket.write(instance_message(buffer));
     if (!socket.waitForBytesWritten(INSTANCE_ANSWER_MS))
         return 0;
@@ -122,16 +119,37 @@ static int instance_listen(const QString &path)
     return 1;
 }
 
+// Two starts at the same moment decide one after the other under a lock beside the
+// socket, so only one of them becomes the first instance.
+static int instance_lock(const QString &path)
+{
+    QByteArray lock_path = (path + ".lock").toLocal8Bit();
+    int fd = open(lock_path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        flock(fd, LOCK_EX);
+    return fd;
+}
+
+static void instance_unlock(int fd)
+{
+    if (fd >= 0)
+        close(fd);   // closing releases the lock
+}
+
 int instance_hand_over_or_claim(const char *buffer)
 {
     QString path = instance_socket_path();
-    int connected = 0;
-    int answered = instance_send(path, buffer, &connected);
-    if (connected)
-        return answered ? INSTANCE_HANDED_OVER : INSTANCE_NO_ANSWER;
+    int lock = instance_lock(path);
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    if (socket.waitForConnected(1000)) {
+        instance_unlock(lock);
+        return instance_send(socket, buffer) ? INSTANCE_HANDED_OVER : INSTANCE_NO_ANSWER;
+    }
     // Nobody answers on the name: whatever is left there belongs to a dead instance.
     QLocalServer::removeServer(path);
     instance_listen(path);
+    instance_unlock(lock);
     return INSTANCE_FIRST;
 }
 
