@@ -8,6 +8,7 @@
 #include "storage/options.h"
 #include "storage/xml.h"
 #include "support/paths.h"
+#include "test_files.h"
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>
@@ -15,14 +16,11 @@
 
 TEST(ToggleFsaa, RecreatesTheWindowAndKeepsThePage)
 {
-    char folder[64] = "/tmp/pelmora-fsaa-XXXXXX";
-    ASSERT_TRUE(mkdtemp(folder));
-    snprintf(page_dir_location, sizeof page_dir_location, "%s/", folder);
-    FILE *f = fopen((std::string(folder) + "/p.pelm").c_str(), "w");
-    ASSERT_TRUE(f);
-    fprintf(f, "<page>\n<pffv>004</pffv>\n<node>\n<type>object</type>\n<name>A</name>\n<description></description>\n"
+    test_temp_folder folder{"pelmora-fsaa"};
+    ASSERT_FALSE(folder.path.empty());
+    snprintf(page_dir_location, sizeof page_dir_location, "%s/", folder.path.c_str());
+    write_text(folder.file("p.pelm"), "<page>\n<pffv>004</pffv>\n<node>\n<type>object</type>\n<name>A</name>\n<description></description>\n"
                "<x_position>3</x_position>\n<y_position>4</y_position>\n<model></model>\n</node>\n</page>\n");
-    fclose(f);
     gl_test_reset_scene(0.07f, 0.13f, 0.19f);
     ASSERT_EQ(scene_load_page("p.pelm", "P"), 0);
     scene_zoom_in();
@@ -42,6 +40,4 @@ TEST(ToggleFsaa, RecreatesTheWindowAndKeepsThePage)
         gl_test_pixel p = gl_test_read(GL_TEST_WIDTH / 2, GL_TEST_HEIGHT / 2);
         EXPECT_GT(p.b, p.r);   // the floor is drawn again in the new context
     }
-    std::string cmd = std::string("rm -rf ") + folder;
-    ASSERT_EQ(system(cmd.c_str()), 0);
 }

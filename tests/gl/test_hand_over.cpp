@@ -9,6 +9,7 @@
 #include "storage/options.h"
 #include "storage/xml.h"
 #include "support/paths.h"
+#include "test_files.h"
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>
@@ -16,11 +17,11 @@
 
 class HandOver : public ::testing::Test {
 protected:
-    char folder[64] = "/tmp/pelmora-handover-XXXXXX";
+    test_temp_folder folder{"pelmora-handover"};
     void SetUp() override
     {
-        ASSERT_TRUE(mkdtemp(folder));
-        snprintf(page_dir_location, sizeof page_dir_location, "%s/", folder);
+        ASSERT_FALSE(folder.path.empty());
+        snprintf(page_dir_location, sizeof page_dir_location, "%s/", folder.path.c_str());
         gl_test_reset_scene(0.07f, 0.13f, 0.19f);
         write("home.pelm", "Home thing");
         write("sub_page.pelm", "Sub thing");
@@ -29,21 +30,15 @@ protected:
         ASSERT_EQ(scene_load_page("home.pelm", "Home"), 0);
         open_mode = 0;
     }
-    void TearDown() override
-    {
-        std::string cmd = std::string("rm -rf ") + folder;
-        ASSERT_EQ(system(cmd.c_str()), 0);
-    }
     void write(const char *name, const char *object)
     {
-        FILE *f = fopen((std::string(folder) + "/" + name).c_str(), "w");
-        ASSERT_TRUE(f);
-        fprintf(f, "<page>\n<pffv>004</pffv>\n<node>\n<type>object</type>\n<name>%s</name>\n"
+        char text[1024];
+        snprintf(text, sizeof text, "<page>\n<pffv>004</pffv>\n<node>\n<type>object</type>\n<name>%s</name>\n"
                    "<description></description>\n<x_position>0</x_position>\n<y_position>0</y_position>\n"
                    "<model></model>\n</node>\n</page>\n", object);
-        fclose(f);
+        write_text(folder.file(name), text);
     }
-    std::string quoted(const char *name) { return "\"" + std::string(folder) + "/" + name + "\""; }
+    std::string quoted(const char *name) { return "\"" + folder.file(name) + "\""; }
 };
 
 TEST_F(HandOver, PageOpensAboveTheHomePage)

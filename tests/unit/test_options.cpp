@@ -18,25 +18,11 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include "test_files.h"
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-std::string read_text(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_text(const std::string &path, const std::string &text)
-{
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), (std::streamsize)text.size());
-}
 
 std::string fixture(const char *name)
 {

@@ -8,6 +8,7 @@
 #include "storage/options.h"
 #include "storage/xml.h"
 #include "support/paths.h"
+#include "test_files.h"
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>
@@ -19,12 +20,12 @@ float scene_fov_for(int screen_height, int window_height);
 
 class SceneStack : public ::testing::Test {
 protected:
-    char folder[64] = "/tmp/pelmora-stack-XXXXXX";
+    test_temp_folder folder{"pelmora-stack"};
 
     void SetUp() override
     {
-        ASSERT_TRUE(mkdtemp(folder));
-        snprintf(page_dir_location, sizeof page_dir_location, "%s/", folder);
+        ASSERT_FALSE(folder.path.empty());
+        snprintf(page_dir_location, sizeof page_dir_location, "%s/", folder.path.c_str());
         object_dir_location[0] = 0;
         options_set_defaults();
         model_init();
@@ -33,19 +34,12 @@ protected:
         scene_stack_depth = 0;
         sys_null_reset();
     }
-    void TearDown() override
-    {
-        std::string cmd = std::string("rm -rf ") + folder;
-        ASSERT_EQ(system(cmd.c_str()), 0);
-    }
     void write_page(const char *name, const char *nodes, float x = 0, float y = 0)
     {
-        std::string path = std::string(folder) + "/" + name;
-        FILE *f = fopen(path.c_str(), "w");
-        ASSERT_TRUE(f);
-        fprintf(f, "<page>\n<pffv>004</pffv>\n<properties>\n<x_position>%0.2f</x_position>\n"
-                   "<y_position>%0.2f</y_position>\n</properties>\n%s</page>\n", x, y, nodes);
-        fclose(f);
+        char text[8192];
+        snprintf(text, sizeof text, "<page>\n<pffv>004</pffv>\n<properties>\n<x_position>%0.2f</x_position>\n"
+                 "<y_position>%0.2f</y_position>\n</properties>\n%s</page>\n", x, y, nodes);
+        write_text(folder.file(name), text);
     }
     static std::string object(const char *name, const char *description)
     {
@@ -99,7 +93,7 @@ TEST_F(SceneStack, FailedPopKeepsTheCurrentPageAndTellsWhy)
     ASSERT_EQ(scene_stack_push(), 0);
     ASSERT_EQ(scene_load_page("sub.pelm", "Sub"), 0);
     scene_floor.x = 3;
-    unlink((std::string(folder) + "/home.pelm").c_str());
+    unlink(folder.file("home.pelm").c_str());
     EXPECT_EQ(scene_stack_pop(), 1);
     EXPECT_EQ(scene_stack_depth, 1);
     EXPECT_STREQ(scene_page_title, "Sub");
@@ -118,8 +112,8 @@ TEST_F(SceneStack, PopQuitsWhenNeitherPageLoads)
     ASSERT_EQ(scene_load_page("home.pelm", "Home"), 0);
     ASSERT_EQ(scene_stack_push(), 0);
     ASSERT_EQ(scene_load_page("sub.pelm", "Sub"), 0);
-    unlink((std::string(folder) + "/home.pelm").c_str());
-    unlink((std::string(folder) + "/sub.pelm").c_str());
+    unlink(folder.file("home.pelm").c_str());
+    unlink(folder.file("sub.pelm").c_str());
     EXPECT_EQ(scene_stack_pop(), 1);
     ASSERT_EQ(sys_null_box_total, 2);
     EXPECT_STREQ(sys_null_boxes[1].text,

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include "test_files.h"
 #include <sys/stat.h>
 #include <vector>
 #include "models/model.h"
@@ -32,19 +33,6 @@ const char *const CUBE_OBJ =
     "vn 0 0 1\n"
     "f 5//1 6//1 7//1\nf 5//1 7//1 8//1\n";
 
-std::string read_bytes(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_bytes(const std::string &path, const std::string &text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
 
 std::string fixture(const char *name)
 {
@@ -91,7 +79,7 @@ protected:
         objects = root + "/models/";
         fs::create_directories(pages);
         fs::create_directories(objects);
-        write_bytes(objects + "cube.obj", CUBE_OBJ);
+        write_text(objects + "cube.obj", CUBE_OBJ);
         str_copy(page_dir_location, pages.c_str(), sizeof page_dir_location);
         str_copy(object_dir_location, objects.c_str(), sizeof object_dir_location);
         model_init();
@@ -124,7 +112,7 @@ protected:
 
     int load_text(const std::string &text, const char *name = "test.pelm")
     {
-        write_bytes(pages + name, text);
+        write_text(pages + name, text);
         return scene_load_page(name, "Test");
     }
 
@@ -132,7 +120,7 @@ protected:
     std::string scan(const std::string &text)
     {
         std::string path = root + "/scan.txt";
-        write_bytes(path, text);
+        write_text(path, text);
         EXPECT_EQ(xml_load_file(path.c_str()), 0);
         std::string kept(xml ? xml : "");
         EXPECT_EQ(xml_length, (int)kept.size() + 1);
@@ -320,7 +308,7 @@ TEST_F(PageTest, NumbersConvertLikeTheCLibraryAndSaturate)
 TEST_F(PageTest, WriterProducesTheExactText)
 {
     build_sample_page();
-    std::string expected = read_bytes(fixture("written.pelm"));
+    std::string expected = read_text(fixture("written.pelm"));
     std::vector<char> text(expected.size() + 1);
     long length = xml_format_page(text.data(), (long)text.size());
     ASSERT_EQ(length, (long)expected.size());
@@ -328,7 +316,7 @@ TEST_F(PageTest, WriterProducesTheExactText)
     EXPECT_EQ(xml_format_page(text.data(), (long)expected.size()), -1);   // no room for the NUL
 
     ASSERT_EQ(xml_save_page("sample.pelm"), 0);
-    EXPECT_EQ(read_bytes(pages + "sample.pelm"), expected);
+    EXPECT_EQ(read_text(pages + "sample.pelm"), expected);
 }
 
 TEST_F(PageTest, WriterUsesADecimalPointInAnyLocale)
@@ -366,7 +354,7 @@ TEST_F(PageTest, WriterUsesADecimalPointInAnyLocale)
     restore();
     ASSERT_EQ(saved_result, 0);
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(read_bytes(pages + "sample.pelm"), read_bytes(fixture("written.pelm")));
+    EXPECT_EQ(read_text(pages + "sample.pelm"), read_text(fixture("written.pelm")));
     EXPECT_FLOAT_EQ(node[0].y, -20.5f);
 }
 
@@ -447,7 +435,7 @@ TEST_F(PageTest, SavedPageReadsBackTheSame)
 
     // Saving what was read gives the same file again.
     ASSERT_EQ(xml_save_page("again.pelm"), 0);
-    EXPECT_EQ(read_bytes(pages + "again.pelm"), read_bytes(pages + "sample.pelm"));
+    EXPECT_EQ(read_text(pages + "again.pelm"), read_text(pages + "sample.pelm"));
 }
 
 TEST_F(PageTest, DefaultColourIsStoredAsMinusOneAndTakenFromTheOptionsOnReading)
@@ -455,7 +443,7 @@ TEST_F(PageTest, DefaultColourIsStoredAsMinusOneAndTakenFromTheOptionsOnReading)
     build_sample_page();
     scene_floor.colour_default = 1;
     ASSERT_EQ(xml_save_page("default.pelm"), 0);
-    std::string text = read_bytes(pages + "default.pelm");
+    std::string text = read_text(pages + "default.pelm");
     EXPECT_NE(text.find("\t\t\t<red>-1.00</red>\n\t\t\t<green>-1.00</green>\n\t\t\t<blue>-1.00</blue>\n"),
               std::string::npos);
 
@@ -826,7 +814,7 @@ TEST_F(PageTest, RequiredElementsMissingGiveASyntaxError)
 
 TEST_F(PageTest, BadFilesGiveTheirResultWithoutHarm)
 {
-    std::string sample = read_bytes(fixture("written.pelm"));
+    std::string sample = read_text(fixture("written.pelm"));
     std::string binary;
     unsigned seed = 12345;
     for (int i = 0; i < 4096; i++) {
@@ -933,7 +921,7 @@ TEST_F(PageTest, UnreadablePagesAndTheXmlToPelmRetry)
     EXPECT_EQ(scene_load_page("nowhere.xml", "Nowhere"), 1);
     EXPECT_STREQ(scene_page_file_name, "nowhere.xml");
 
-    write_bytes(pages + "old.pelm", v4_page(label_block("moved", 0, 0)));
+    write_text(pages + "old.pelm", v4_page(label_block("moved", 0, 0)));
     ASSERT_EQ(scene_load_page("old.xml", "Old"), 0);
     EXPECT_STREQ(scene_page_file_name, "old.pelm");
     EXPECT_EQ(node_total, 1);
@@ -943,7 +931,7 @@ TEST_F(PageTest, UnreadablePagesAndTheXmlToPelmRetry)
     EXPECT_EQ(std::string(scene_page_file_name), pages + "old.pelm");
 
     // An existing ".xml" file is read under its own name.
-    write_bytes(pages + "kept.xml", v4_page(""));
+    write_text(pages + "kept.xml", v4_page(""));
     ASSERT_EQ(scene_load_page("kept.xml", "Kept"), 0);
     EXPECT_STREQ(scene_page_file_name, "kept.xml");
 }
@@ -988,12 +976,12 @@ TEST_F(PageTest, FailedSaveLeavesTheOldFileUntouched)
     };
     build_sample_page();
     for (const auto &c : cases) {
-        write_bytes(pages + "kept.pelm", old_text);
+        write_text(pages + "kept.pelm", old_text);
         safe_file = safe_file_default;
         c.break_it();
         EXPECT_EQ(xml_save_page("kept.pelm"), 1) << c.what;
         safe_file = safe_file_default;
-        EXPECT_EQ(read_bytes(pages + "kept.pelm"), old_text) << c.what;
+        EXPECT_EQ(read_text(pages + "kept.pelm"), old_text) << c.what;
         int files = 0;
         for (const auto &entry : fs::directory_iterator(pages)) {
             (void)entry;
@@ -1003,7 +991,7 @@ TEST_F(PageTest, FailedSaveLeavesTheOldFileUntouched)
     }
     EXPECT_EQ(xml_save_page((root + "/no/such/folder/page.pelm").c_str()), 1);
     ASSERT_EQ(xml_save_page("kept.pelm"), 0);
-    EXPECT_EQ(read_bytes(pages + "kept.pelm"), read_bytes(fixture("written.pelm")));
+    EXPECT_EQ(read_text(pages + "kept.pelm"), read_text(fixture("written.pelm")));
 }
 
 TEST_F(PageTest, ModelThatCannotLoadKeepsItsFileNameOnSaving)
@@ -1021,14 +1009,14 @@ TEST_F(PageTest, ModelThatCannotLoadKeepsItsFileNameOnSaving)
     EXPECT_EQ(node[3].model_id, 0);
 
     ASSERT_EQ(xml_save_page("again.pelm"), 0);
-    std::string text = read_bytes(pages + "again.pelm");
+    std::string text = read_text(pages + "again.pelm");
     EXPECT_NE(text.find("\t\t<model>nothere.obj</model>\n"), std::string::npos);
     EXPECT_NE(text.find("\t\t<model>cube.obj</model>\n"), std::string::npos);
     EXPECT_NE(text.find("\t\t<model></model>\n"), std::string::npos);
     EXPECT_NE(text.find("\t\t<model>sub/also-missing.obj</model>\n"), std::string::npos);
 
     // Once the file is there, the next read shows the real model.
-    write_bytes(objects + "nothere.obj", CUBE_OBJ);
+    write_text(objects + "nothere.obj", CUBE_OBJ);
     ASSERT_EQ(scene_load_page("again.pelm", "Again"), 0);
     EXPECT_NE(node[0].model_id, 0);
     EXPECT_STREQ(models[node[0].model_id].file_name, "nothere.obj");
@@ -1045,7 +1033,7 @@ TEST_F(PageTest, CreatedPageIsTheEmptyPageAndIsNeverOverwritten)
         "\t\t<red>-1.00</red>\t\t<green>-1.00</green>\t\t<blue>-1.00</blue>\t</colour>"
         "\t</properties></page>\n";
     ASSERT_EQ(xml_create_page("new.pelm"), 0);
-    EXPECT_EQ(read_bytes(pages + "new.pelm"), expected);
+    EXPECT_EQ(read_text(pages + "new.pelm"), expected);
 
     scene_floor.home_x = 40.0f;
     scene_floor.colour_default = 0;
@@ -1058,13 +1046,13 @@ TEST_F(PageTest, CreatedPageIsTheEmptyPageAndIsNeverOverwritten)
     EXPECT_EQ(scene_floor.colour_default, 1);
     EXPECT_FLOAT_EQ(scene_floor.colour[2], pelmora_options.default_page_colour.blue);
 
-    write_bytes(pages + "new.pelm", "mine");
+    write_text(pages + "new.pelm", "mine");
     EXPECT_EQ(xml_create_page("new.pelm"), 1);
-    EXPECT_EQ(read_bytes(pages + "new.pelm"), "mine");
+    EXPECT_EQ(read_text(pages + "new.pelm"), "mine");
     chmod((pages + "new.pelm").c_str(), 0);
     EXPECT_EQ(xml_create_page("new.pelm"), 1);
     chmod((pages + "new.pelm").c_str(), 0644);
-    EXPECT_EQ(read_bytes(pages + "new.pelm"), "mine");
+    EXPECT_EQ(read_text(pages + "new.pelm"), "mine");
 
     EXPECT_EQ(xml_create_page((root + "/no/such/folder/p.pelm").c_str()), 2);
 }
@@ -1072,7 +1060,7 @@ TEST_F(PageTest, CreatedPageIsTheEmptyPageAndIsNeverOverwritten)
 TEST_F(PageTest, DeletingAndWritabilityReportAsTheirCallersExpect)
 {
     EXPECT_EQ(xml_delete_page("absent.pelm"), 0);
-    write_bytes(pages + "gone.pelm", "x");
+    write_text(pages + "gone.pelm", "x");
     EXPECT_EQ(xml_delete_page("gone.pelm"), 0);
     EXPECT_FALSE(fs::exists(pages + "gone.pelm"));
     fs::create_directories(pages + "busy.pelm/inside");   // exists, but cannot be removed
@@ -1081,9 +1069,9 @@ TEST_F(PageTest, DeletingAndWritabilityReportAsTheirCallersExpect)
     EXPECT_EQ(xml_is_page_writable("fresh.pelm"), 0);
     EXPECT_TRUE(fs::exists(pages + "fresh.pelm"));
     EXPECT_EQ(fs::file_size(pages + "fresh.pelm"), 0u);
-    write_bytes(pages + "full.pelm", "content");
+    write_text(pages + "full.pelm", "content");
     EXPECT_EQ(xml_is_page_writable("full.pelm"), 0);
-    EXPECT_EQ(read_bytes(pages + "full.pelm"), "content");
+    EXPECT_EQ(read_text(pages + "full.pelm"), "content");
     EXPECT_EQ(xml_is_page_writable("busy.pelm"), 1);
     EXPECT_EQ(xml_is_page_writable((root + "/no/such/folder/p.pelm").c_str()), 1);
 }
