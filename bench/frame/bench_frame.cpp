@@ -7,7 +7,7 @@
 #include "page/node.h"
 #include "platform/folders.h"
 #include "platform/window.h"
-#include "scene/interaction.h"
+#include "app/interaction.h"
 #include "scene/scene_draw.h"
 #include "storage/options.h"
 #include "storage/xml.h"

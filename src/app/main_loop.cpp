@@ -55,7 +55,7 @@ void app_hover_poll()
             app_align_to_node = scene_mouse_within_node_box2(mouse.x, mouse.y);
     }
     float px = 0, py = 0;
-    GetOGLPos(mouse.x, mouse.y, &px, &py, depth_lookup[scene_floor.zoom_level + 4]);
+    scene_mouse_floor_point(mouse.x, mouse.y, &px, &py);
     app_node_grabbed = 0;
     for (int i = 0; i < node_total; i++) {
         if (node[i].mouse_state == 2)

@@ -3,10 +3,9 @@
 // when anti-aliasing is switched. Also the command-line tools for page and model authors.
 #pragma once
 #include <cstdint>
-#include "scene/interaction.h"
+#include "app/interaction.h"
 
 extern int run;
-extern int keys[256];
 extern int last_host_model_used, last_page_model_used;
 extern int clipboard_used;
 extern uint32_t sys_time_ms, next_frame_timer, next_mouse_timer;
@@ -21,6 +20,13 @@ constexpr uint32_t APP_OFFER_AGAIN_S = 86400;
 int pelmora_main(int argc, char **argv);
 
 void reset_frame_timer();
+// Leaving edit mode: with the page saved when it changed, or with its changes dropped.
+void page_edit_end();
+void page_edit_cancel();
+// Back and Home as the user asks for them: an edited page is left first (asking about
+// unsaved edits; Cancel stays).
+void app_page_back();
+void app_page_back_home();
 int open_page_from_command_line(const char *text);
 void toggle_fsaa();
 

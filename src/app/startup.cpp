@@ -5,6 +5,7 @@
 #include "commands/misc.h"
 #include "gl/vorn_gl.h"
 #include "models/model.h"
+#include "models/object_files.h"
 #include "page/node.h"
 #include "platform/folders.h"
 #include "platform/instance.h"
@@ -24,7 +25,6 @@
 #include <sys/stat.h>
 
 int run = 1;
-int keys[256];
 int last_host_model_used = -1, last_page_model_used = -1;
 int clipboard_used;
 const char window_title[] = "Pelmora";
@@ -136,7 +136,7 @@ static void app_load_options()
     scene_floor.colour[0] = 0.07f;
     scene_floor.colour[1] = 0.13f;
     scene_floor.colour[2] = 0.19f;
-    scene_floor.colour[3] = 0.8f;
+    scene_floor.colour[3] = PAGE_COLOUR_ALPHA;
     scene_floor.colour_default = 1;
     int result = xml_load_options();
     if (result == 3) {
@@ -172,6 +172,11 @@ static void app_init_subsystems()
     scene_init();
     scene_floor_init();
     scene_invalidate_floor();
+    app_interaction_connect_scene();
+    // The model catalogue is read on its own thread from here on; the dialogs that list
+    // models wait for it.
+    object_files_init();
+    object_files_background_load();
 }
 
 static const char *app_start_result_message(int result)

@@ -54,7 +54,7 @@ int tool_convert_page(const char *in, const char *out)
         fprintf(stderr, "%s\n", xml_page_result_message(result));
         return result;
     }
-    if (xml_save_page(out_path) != 0) {
+    if (scene_save_page(out_path) != 0) {
         fprintf(stderr, "Failed to write page file.\n");
         return 6;
     }

@@ -9,9 +9,6 @@
 #include "support/paths.h"
 #include <cstring>
 
-void page_edit_end();
-void page_edit_cancel();
-
 static void app_draw_now()
 {
     scene_request_redraw();
@@ -90,7 +87,7 @@ void app_receive_hand_over(const char *buffer)
         }
     }
     if (strstr(path, "home.pelm")) {
-        scene_page_back_home();
+        app_page_back_home();
         app_draw_now();
         return;
     }

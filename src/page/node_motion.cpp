@@ -2,9 +2,6 @@
 // unless the two already overlap on that axis or a third node stands in the way.
 #include "page/node_motion.h"
 #include "page/node.h"
-#include "gl/vorn_gl.h"
-#include "scene/scene.h"
-#include "support/mouse.h"
 #include <cmath>
 
 struct node_box { float left, right, bottom, top; };
@@ -21,12 +18,12 @@ static int node_in_band(float k_lo, float k_hi, float k_centre, float lo, float 
            k_centre == a_centre;
 }
 
-int node_align_node_at(int a, int b, float mx, float my)
+int node_align_node_at(int a, int b, float px, float py)
 {
     if (a == b || b == -1 || a < 0 || a >= node_total || b >= node_total)
         return 0;
     const node_record *na = &node[a], *nb = &node[b];
-    float dx = fabsf(nb->x - scene_floor.x - mx), dy = fabsf(nb->y - scene_floor.y - my);
+    float dx = fabsf(nb->x - px), dy = fabsf(nb->y - py);
     if (nb->type != NODE_LABEL)
         dx += 0.4f;
     node_box A = node_box_of(na), B = node_box_of(nb);
@@ -51,13 +48,4 @@ int node_align_node_at(int a, int b, float mx, float my)
     if (column_ok && (dy > dx || !row_ok))
         return 1;
     return 0;
-}
-
-int node_align_node(int a, int b)
-{
-    if (a == b || b == -1)
-        return 0;
-    float mx = 0, my = 0;
-    GetOGLPos(mouse.x, mouse.y, &mx, &my, depth_lookup[scene_floor.zoom_level + 4]);
-    return node_align_node_at(a, b, mx, my);
 }

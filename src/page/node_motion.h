@@ -4,7 +4,6 @@
 #pragma once
 
 // 0 not at all; 1 into to's column (x becomes to's x); 2 into to's row (y becomes to's y).
-// Reads the mouse position to prefer the axis the mouse is nearer to.
-int node_align_node(int from, int to);
-// The same test with the mouse point (mx, my) in view coordinates given directly.
-int node_align_node_at(int from, int to, float mx, float my);
+// (px, py) is the mouse's point on the floor in page coordinates: when both moves are
+// possible, the axis the mouse is nearer to wins.
+int node_align_node_at(int from, int to, float px, float py);

@@ -4,8 +4,34 @@
 #pragma once
 #include <cstdint>
 #include "page/node.h"
+#include "storage/xml.h"
 
 constexpr int SCENE_STACK_MAX = 20;
+
+// ---- geometry ---------------------------------------------------------------------------
+// The eye looks down the z axis; the floor plane lies SCENE_EYE_OFFSET below the camera's
+// zero, between the projection's near and far planes.
+constexpr float SCENE_EYE_OFFSET = 100.0f;
+constexpr double SCENE_NEAR_PLANE = 5.0;
+constexpr double SCENE_FAR_PLANE = 200.0;
+constexpr float SCENE_FLOOR_HALF_SIZE = 120.0f;   // the grid runs from -120 to 120
+constexpr float SCENE_FLOOR_EDGE = 121.0f;        // the floor quad reaches one unit further
+// Pick names of the navigation buttons, beyond every node's pick name.
+constexpr int SCENE_PICK_BACK_BUTTON = 1001;
+constexpr int SCENE_PICK_HOME_BUTTON = 1002;
+
+// What the scene draws of the application's interaction state; -1 for a node means none.
+struct scene_overlay {
+    int edit_mode;         // the grid's large lines take the edit colour
+    int line_from_node;    // a link being drawn from this node to the mouse
+    int align_from_node;   // alignment guides of this node ...
+    int align_to_node;     // ... towards this one
+};
+// Filled in by the application at start-up; without it the scene draws no overlay.
+extern void (*scene_overlay_source)(scene_overlay *out);
+scene_overlay scene_overlay_now();
+// 1: no transitions and no animation (used by --render).
+extern int scene_unattended;
 
 struct scene_button {
     int hover;
@@ -79,6 +105,15 @@ int scene_stack_push();
 int scene_stack_pop();
 void scene_stack_jump(int level);
 
+// Loads page name as the page on screen: its nodes, view position, colour and template
+// object; title becomes the page title. Returns a page_read_result (the node tables are
+// left as xml_read_page leaves them).
+int scene_load_page(const char *name, const char *title);
+// Saves the page on screen as name. 0 written; 1 failed (the old file is untouched).
+int scene_save_page(const char *name);
+// The page properties of the page on screen, as the page writer stores them.
+page_properties scene_page_properties();
+
 void template_object_init();
 void template_object_load();
 void template_object_copy(template_record *dst, const template_record *src);
@@ -101,6 +136,9 @@ int scene_mouse_within_node_box(int i, float px, float py);
 // The first node whose box strictly contains the mouse point, or -1.
 int scene_mouse_within_node_box2(int mouse_x, int mouse_y);
 int scene_get_window_bounds();
+// The point on the floor plane, in view coordinates, under window position (x, y) at the
+// depth of the labels' plane for the current zoom level.
+void scene_mouse_floor_point(int x, int y, float *px, float *py);
 
 // ---- Back and Home (scene_nav.cpp) ---------------------------------------------------------
 void scene_page_back();

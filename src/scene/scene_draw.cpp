@@ -2,7 +2,6 @@
 // rubber band and alignment guides, objects with their pick names.
 // A frame is drawn only when a redraw was requested.
 #include "scene/scene_draw.h"
-#include "scene/interaction.h"
 #include "gl/vorn_gl.h"
 #include "models/model.h"
 #include "models/model_draw.h"
@@ -132,9 +131,9 @@ void scene_draw_lines()
     glPopMatrix();
 }
 
-void scene_draw_line_select_lines()
+void scene_draw_line_select_lines(int from_node)
 {
-    if (app_line_from_node < 0 || app_line_from_node >= node_total)
+    if (from_node < 0 || from_node >= node_total)
         return;
     glPushMatrix();
     glLoadIdentity();
@@ -148,7 +147,7 @@ void scene_draw_line_select_lines()
             break;
         }
     }
-    const node_record *from = &node[app_line_from_node];
+    const node_record *from = &node[from_node];
     float sx = from->x - scene_floor.x, sy = from->y - scene_floor.y, z = scene_floor.z - 99;
     glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, col_line_draw_mode);
     glBegin(GL_LINES);
@@ -180,12 +179,21 @@ static void scene_align_horizontal_ticks(const node_record *n, float z)
     glVertex3f(x - n->min_x + 5, y, z);
 }
 
-int scene_draw_alignment_line()
+// Which way node from can line up with node to, the mouse deciding between row and column.
+static int scene_alignment_under_mouse(int from, int to)
 {
-    int from = app_align_from_node, to = app_align_to_node;
+    if (to < 0 || to >= node_total)
+        return 0;
+    float px = 0, py = 0;
+    scene_mouse_floor_point(mouse.x, mouse.y, &px, &py);
+    return node_align_node_at(from, to, px + scene_floor.x, py + scene_floor.y);
+}
+
+int scene_draw_alignment_line(int from, int to)
+{
     if (from < 0 || from >= node_total)
         return scene_request_redraw();
-    int a = (to >= 0 && to < node_total) ? node_align_node(from, to) : 0;
+    int a = scene_alignment_under_mouse(from, to);
     glPushMatrix();
     glLoadIdentity();
     scene_line_material();
@@ -231,10 +239,11 @@ void scene_draw_frame()
     scene_draw_reflections();
     scene_floor_refreshed = scene_draw_floor();
     scene_draw_lines();
-    if (app_line_draw_mode == 1)
-        scene_draw_line_select_lines();
-    if (app_align_mode == 1)
-        scene_draw_alignment_line();
+    scene_overlay overlay = scene_overlay_now();
+    if (overlay.line_from_node >= 0)
+        scene_draw_line_select_lines(overlay.line_from_node);
+    if (overlay.align_from_node >= 0)
+        scene_draw_alignment_line(overlay.align_from_node, overlay.align_to_node);
     scene_draw_nodes();
     console_draw();
 }

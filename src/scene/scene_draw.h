@@ -23,8 +23,8 @@ void scene_draw_nodes();
 struct scene_pick_ray_record { int active; float origin[3]; float direction[3]; };
 extern scene_pick_ray_record scene_pick_ray;
 void scene_draw_lines();
-void scene_draw_line_select_lines();
-int scene_draw_alignment_line();
+void scene_draw_line_select_lines(int from_node);
+int scene_draw_alignment_line(int from_node, int to_node);
 // Draws everything of a frame into the back buffer, without swapping.
 void scene_draw_frame();
 

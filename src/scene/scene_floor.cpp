@@ -2,7 +2,6 @@
 // list, the mirror images of the objects seen through it, the single light, and the grid
 // and text colours derived from the page colour.
 #include "scene/scene_draw.h"
-#include "scene/interaction.h"
 #include "models/model.h"
 #include "models/model_draw.h"
 #include "storage/options.h"
@@ -121,7 +120,7 @@ static void scene_floor_compile()
     scene_floor_material(scene_floor_graph_medium_colour);
     scene_floor_grid(5.0f, scene_floor_middle_line);
 
-    scene_floor_material(app_mode != 0 ? scene_floor_graph_large_colour_edit : scene_floor_graph_large_colour);
+    scene_floor_material(scene_overlay_now().edit_mode ? scene_floor_graph_large_colour_edit : scene_floor_graph_large_colour);
     glBegin(GL_LINES);
     for (float v = -120; v <= 120; v += 20) {
         glVertex3f(v, -120, 0.01f);

@@ -1,26 +1,6 @@
-// Back and Home: leave the page (asking about unsaved edits), return through the page
-// stack, and show the page reached.
+// Back and Home: return through the page stack and show the page reached. Leaving an
+// edited page (asking about unsaved edits) is the application's: it asks first.
 #include "scene/scene_draw.h"
-#include "scene/interaction.h"
-#include "platform/sys.h"
-#include "storage/xml.h"
-
-// 1 when leaving may go on; asks about unsaved edits while the page is edited.
-static int scene_leave_edited_page()
-{
-    if (app_mode != 1)
-        return 1;
-    if (scene_changed == 1) {
-        int answer = sys_message_box("Save changes?", "Question", SYS_MB_YESNOCANCEL | SYS_MB_ICONQUESTION);
-        if (answer == SYS_IDCANCEL)
-            return 0;
-        if (answer == SYS_IDYES)
-            xml_save_page(scene_page_file_name);
-    }
-    scene_invalidate_floor();
-    app_mode = 0;
-    return 1;
-}
 
 static void scene_show_reached_page()
 {
@@ -33,7 +13,7 @@ static void scene_show_reached_page()
 
 void scene_page_back()
 {
-    if (scene_stack_depth <= 0 || !scene_leave_edited_page())
+    if (scene_stack_depth <= 0)
         return;
     scene_page_out_transition(1);
     scene_stack_pop();
@@ -42,7 +22,7 @@ void scene_page_back()
 
 void scene_page_back_home()
 {
-    if (scene_stack_depth <= 0 || !scene_leave_edited_page())
+    if (scene_stack_depth <= 0)
         return;
     scene_page_out_transition(1);
     scene_stack_jump(1);

@@ -2,6 +2,7 @@
 // pop and jump, and the template object that new objects are pre-filled from.
 // Back and Home, which also play transitions and ask about unsaved edits, are in scene_nav.
 #include "scene/scene.h"
+#include "models/model_draw.h"
 #include "storage/options.h"
 #include "storage/xml.h"
 #include "platform/sys.h"
@@ -23,10 +24,11 @@ int text_fonts_loaded;
 int screen_size_x = 1920;
 int screen_size_y = 1080;
 
-// Window depth of a plane at eye distance 200 - 10 i under the projection (near 5, far 200).
+// Window depth of a plane at eye distance far - 10 i under the projection.
 static constexpr float scene_depth_of_plane(int i)
 {
-    return (200.0f / 195.0f) * (1.0f - 5.0f / (200.0f - 10.0f * i));
+    constexpr float n = (float)SCENE_NEAR_PLANE, f = (float)SCENE_FAR_PLANE;
+    return (f / (f - n)) * (1.0f - n / (f - 10.0f * i));
 }
 float depth_lookup[16] = {
     scene_depth_of_plane(0), scene_depth_of_plane(1), scene_depth_of_plane(2), scene_depth_of_plane(3),
@@ -36,6 +38,16 @@ float depth_lookup[16] = {
 };
 
 int scene_frame_changed;
+int scene_unattended;
+void (*scene_overlay_source)(scene_overlay *out);
+
+scene_overlay scene_overlay_now()
+{
+    scene_overlay o{0, -1, -1, -1};
+    if (scene_overlay_source)
+        scene_overlay_source(&o);
+    return o;
+}
 
 int scene_request_redraw()
 {
@@ -85,6 +97,68 @@ void scene_zoom_out()
         scene_floor.zoom_level--;
     scene_floor.depth = 0;
     scene_request_redraw();
+}
+
+// ---- loading and saving the page on screen ---------------------------------------------------
+
+page_properties scene_page_properties()
+{
+    const scene_floor_record &f = scene_floor;
+    page_properties p;
+    p.x = f.x;
+    p.y = f.y;
+    p.home_x = f.home_x;
+    p.home_y = f.home_y;
+    p.colour_default = f.colour_default;
+    for (int i = 0; i < 4; i++)
+        p.colour[i] = f.colour[i];
+    return p;
+}
+
+static void scene_apply_page_properties(const page_properties &p)
+{
+    scene_floor_record &f = scene_floor;
+    f.x = p.x;
+    f.y = p.y;
+    f.home_x = p.home_x;
+    f.home_y = p.home_y;
+    f.colour_default = p.colour_default;
+    for (int i = 0; i < 4; i++)
+        f.colour[i] = p.colour[i];
+}
+
+int scene_load_page(const char *name, const char *title)
+{
+    model_free_display_lists();
+    if (name != scene_page_file_name)
+        str_copy(scene_page_file_name, name, sizeof scene_page_file_name);
+    if (title != scene_page_title)
+        str_copy(scene_page_title, title, sizeof scene_page_title);
+    scene_floor.previous_colour_default = scene_floor.colour_default;
+    for (int i = 0; i < 4; i++)
+        scene_floor.previous_colour[i] = scene_floor.colour[i];
+
+    page_properties props = scene_page_properties();
+    int renamed = 0;
+    int result = xml_read_page(scene_page_file_name, &props, &renamed);
+    if (renamed)
+        xml_rename_to_pelm(scene_page_file_name, sizeof scene_page_file_name);
+    if (result == PAGE_READ_UNREADABLE || result == PAGE_READ_NOT_A_PAGE || result == PAGE_READ_NEWER)
+        return result;
+    scene_apply_page_properties(props);
+    if (result != PAGE_READ_OK)
+        return result;
+    template_object_load();
+    scene_changed = 0;
+    scene_floor.inertia_x = scene_floor.inertia_y = 0.0f;
+    scene_floor.inertia_frames = 0;
+    return PAGE_READ_OK;
+}
+
+int scene_save_page(const char *name)
+{
+    page_properties props = scene_page_properties();
+    return xml_save_page(name, &props);
 }
 
 // ---- page stack -------------------------------------------------------------------------

@@ -12,10 +12,10 @@ void scene_init()
     scene_lights_init();
     scene_floor.display_list = 0;
     scene_floor.button[0].texture = 0;
-    scene_floor.button[0].command = 1001;
+    scene_floor.button[0].command = SCENE_PICK_BACK_BUTTON;
     scene_floor.button[0].previous_hover = -1;
     scene_floor.button[1].texture = 1;
-    scene_floor.button[1].command = 1002;
+    scene_floor.button[1].command = SCENE_PICK_HOME_BUTTON;
     scene_floor.button[1].previous_hover = -1;
     scene_changed = 0;
     scene_redraw_flag = 1;
@@ -49,7 +49,7 @@ void scene_resize(int width, int height)
     scene_fov = scene_fov_for(screen_size_y, height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(scene_fov, (double)width / (double)height, 5.0, 200.0);
+    gluPerspective(scene_fov, (double)width / (double)height, SCENE_NEAR_PLANE, SCENE_FAR_PLANE);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glViewport(0, 0, width, height);
@@ -66,13 +66,19 @@ int scene_mouse_within_node_box(int i, float px, float py)
     return n->x + n->min_x < wx && wx < n->x + n->max_x && n->y + n->min_y < wy && wy < n->y + n->max_y ? 0 : 1;
 }
 
+void scene_mouse_floor_point(int x, int y, float *px, float *py)
+{
+    *px = *py = 0;
+    glPushMatrix();
+    glLoadIdentity();
+    GetOGLPos(x, y, px, py, depth_lookup[4 + scene_floor.zoom_level]);
+    glPopMatrix();
+}
+
 int scene_mouse_within_node_box2(int mouse_x, int mouse_y)
 {
     float px = 0, py = 0;
-    glPushMatrix();
-    glLoadIdentity();
-    GetOGLPos(mouse_x, mouse_y, &px, &py, depth_lookup[4 + scene_floor.zoom_level]);
-    glPopMatrix();
+    scene_mouse_floor_point(mouse_x, mouse_y, &px, &py);
     for (int i = 0; i < node_total; i++)
         if (scene_mouse_within_node_box(i, px, py) == 0)
             return i;

@@ -1,14 +1,12 @@
 // Page files: the line scanner that keeps a file's element lines in one buffer, the two
 // forward searches that every reader (pages and options) walks it with, the page reader
-// scene_load_page, and the writers that store, create and delete page files.
+// xml_read_page, and the writers that store, create and delete page files.
 //
 // Sections: scanner, searches, numbers, names, page reader, page writer, page files,
 // messages.
 #include "storage/xml.h"
 #include "models/model.h"
-#include "models/model_draw.h"
 #include "page/node.h"
-#include "scene/scene.h"
 #include "storage/options.h"
 #include "support/console.h"
 #include "support/paths.h"
@@ -279,8 +277,7 @@ void xml_resolve_page_name(const char *name, char *out, int cap)
     snprintf(out, (size_t)cap, "%s%s", page_dir_location, name);
 }
 
-// Replaces everything from the first ".xml" on with ".pelm"; 1 when there is no ".xml".
-static int xml_rename_to_pelm(char *text, int cap)
+int xml_rename_to_pelm(char *text, int cap)
 {
     char *at = strstr(text, ".xml");
     if (!at)
@@ -294,8 +291,6 @@ static int xml_rename_to_pelm(char *text, int cap)
 
 // ---------------------------------------------------------------------------------------
 // Page reader
-
-enum { XML_READ_OK = 0, XML_READ_SYNTAX = 4, XML_READ_TOO_MANY = 5 };
 
 // Reads one element of the current node into dst (cut to cap including the terminator).
 static int xml_read_text(const char *open_tag, const char *close_tag, char *dst, int cap)
@@ -326,49 +321,51 @@ static void xml_clear_action(action_record *a)
     a->tree_id = 0;
 }
 
+// Sets the page colour to the options' default page colour.
+static void xml_default_colour(page_properties *p)
+{
+    const page_colour_option &def = pelmora_options.default_page_colour;
+    p->colour_default = 1;
+    p->colour[0] = def.red;
+    p->colour[1] = def.green;
+    p->colour[2] = def.blue;
+    p->colour[3] = PAGE_COLOUR_ALPHA;
+}
+
 // Page centre and colour. Versions 0 and 1 have none: the page opens at (0, 0) in the
 // default colour. Later versions keep the previous page's values for what is missing.
-static void xml_read_properties(int version)
+static void xml_read_properties(int version, page_properties *p)
 {
-    scene_floor_record &f = scene_floor;
-    const page_colour_option &def = pelmora_options.default_page_colour;
     if (version < 2) {
-        f.colour_default = 1;
-        f.colour[0] = def.red;
-        f.colour[1] = def.green;
-        f.colour[2] = def.blue;
-        f.colour[3] = 0.8f;
-        f.home_x = f.home_y = 0.0f;
-        f.x = f.y = 0.0f;
+        xml_default_colour(p);
+        p->home_x = p->home_y = 0.0f;
+        p->x = p->y = 0.0f;
         return;
     }
     if (xml_get_element("<properties>", "</page>") != 0)
         return;
     float value;
     if (xml_read_float("<x_position>", "</properties>", &value) == 0)
-        f.home_x = f.x = value;
+        p->home_x = p->x = value;
     if (xml_read_float("<y_position>", "</properties>", &value) == 0)
-        f.home_y = f.y = value;
+        p->home_y = p->y = value;
     if (xml_get_element("<colour>", "</properties>") != 0)
         return;
-    xml_read_float("<red>", "</colour>", &f.colour[0]);
-    xml_read_float("<green>", "</colour>", &f.colour[1]);
-    xml_read_float("<blue>", "</colour>", &f.colour[2]);
-    if (f.colour[0] == -1.0f) {
-        f.colour_default = 1;
-        f.colour[0] = def.red;
-        f.colour[1] = def.green;
-        f.colour[2] = def.blue;
+    xml_read_float("<red>", "</colour>", &p->colour[0]);
+    xml_read_float("<green>", "</colour>", &p->colour[1]);
+    xml_read_float("<blue>", "</colour>", &p->colour[2]);
+    if (p->colour[0] == -1.0f) {
+        xml_default_colour(p);
     } else {
-        f.colour_default = 0;
+        p->colour_default = 0;
     }
     for (int i = 0; i < 3; i++) {
-        if (f.colour[i] < 0.0f)
-            f.colour[i] = 0.0f;
-        if (f.colour[i] > 1.0f)
-            f.colour[i] = 1.0f;
+        if (p->colour[i] < 0.0f)
+            p->colour[i] = 0.0f;
+        if (p->colour[i] > 1.0f)
+            p->colour[i] = 1.0f;
     }
-    f.colour[3] = 0.8f;
+    p->colour[3] = PAGE_COLOUR_ALPHA;
 }
 
 // The fields objects and page objects share, each required and in this order.
@@ -465,47 +462,47 @@ static int xml_read_action_pairs(node_record *n)
 static int xml_read_object(int version)
 {
     if (node_total >= MAX_NODES)
-        return XML_READ_TOO_MANY;
+        return PAGE_READ_TOO_MANY;
     int id = node_total;
     node_init_node(id);
     node[id].type = NODE_OBJECT;
     if (xml_read_model_node(id) != 0)
-        return XML_READ_SYNTAX;
+        return PAGE_READ_SYNTAX;
     if (version >= 4)
         xml_read_action_list(&node[id]);
     else if (xml_read_action_pairs(&node[id]) != 0)
-        return XML_READ_SYNTAX;
+        return PAGE_READ_SYNTAX;
     node_total++;
-    return XML_READ_OK;
+    return PAGE_READ_OK;
 }
 
 // A page object keeps its target file as the command of its single action.
 static int xml_read_page_object(int version)
 {
     if (node_total >= MAX_NODES)
-        return XML_READ_TOO_MANY;
+        return PAGE_READ_TOO_MANY;
     int id = node_total;
     node_record *n = &node[id];
     node_init_node(id);
     n->type = NODE_PAGE;
     if (xml_read_model_node(id) != 0)
-        return XML_READ_SYNTAX;
+        return PAGE_READ_SYNTAX;
     char target[XML_ITEM_SIZE];
     if (xml_get_item(version >= 4 ? "<page_file>" : "<action>", "</node>", target) != 0)
-        return XML_READ_SYNTAX;
+        return PAGE_READ_SYNTAX;
     action_allocate_action(&n->actions[0]);
     xml_clear_action(n->actions[0]);
     str_copy(n->actions[0]->command, target, sizeof n->actions[0]->command);
     n->action_total = 1;
     node_total++;
-    return XML_READ_OK;
+    return PAGE_READ_OK;
 }
 
 // Labels get generated names that only keep them apart; the text is their description.
 static int xml_read_label()
 {
     if (node_total >= MAX_NODES)
-        return XML_READ_TOO_MANY;
+        return PAGE_READ_TOO_MANY;
     int id = node_total;
     node_record *n = &node[id];
     node_init_node(id);
@@ -515,15 +512,15 @@ static int xml_read_label()
     snprintf(n->name, sizeof n->name, "_lbl%dlbl_", (int)node_label_total);
     node_label_total++;
     if (xml_read_text("<text>", "</node>", n->description, 51) != 0)
-        return XML_READ_SYNTAX;
+        return PAGE_READ_SYNTAX;
     if (xml_read_float("<x_position>", "</node>", &n->x) != 0)
-        return XML_READ_SYNTAX;
+        return PAGE_READ_SYNTAX;
     n->last_x = n->x;
     if (xml_read_float("<y_position>", "</node>", &n->y) != 0)
-        return XML_READ_SYNTAX;
+        return PAGE_READ_SYNTAX;
     n->last_y = n->y;
     node_total++;
-    return XML_READ_OK;
+    return PAGE_READ_OK;
 }
 
 // Oldest link form: the ends are named. A refused link is ignored.
@@ -532,11 +529,11 @@ static int xml_read_line()
     char from[XML_ITEM_SIZE];
     char to[XML_ITEM_SIZE];
     if (xml_get_item("<from>", "</node>", from) != 0)
-        return XML_READ_SYNTAX;
+        return PAGE_READ_SYNTAX;
     if (xml_get_item("<to>", "</node>", to) != 0)
-        return XML_READ_SYNTAX;
+        return PAGE_READ_SYNTAX;
     line_create(from, to);
-    return XML_READ_OK;
+    return PAGE_READ_OK;
 }
 
 // Link ends are node indices in file order. A refused link (duplicate, full) is ignored.
@@ -545,11 +542,11 @@ static int xml_read_link()
     char from[XML_ITEM_SIZE];
     char to[XML_ITEM_SIZE];
     if (xml_get_item("<from_id>", "</node>", from) != 0)
-        return XML_READ_SYNTAX;
+        return PAGE_READ_SYNTAX;
     if (xml_get_item("<to_id>", "</node>", to) != 0)
-        return XML_READ_SYNTAX;
+        return PAGE_READ_SYNTAX;
     line_create_from_ids(xml_atoi(from), xml_atoi(to));
-    return XML_READ_OK;
+    return PAGE_READ_OK;
 }
 
 // One <node> block, dispatched once on its type word; unknown or missing types are skipped.
@@ -557,7 +554,7 @@ static int xml_read_node(int version)
 {
     char type[XML_ITEM_SIZE];
     if (xml_get_item("<type>", "</node>", type) != 0)
-        return XML_READ_OK;
+        return PAGE_READ_OK;
     if (strcmp(type, version <= 0 ? "host" : "object") == 0)
         return xml_read_object(version);
     if (strcmp(type, "page") == 0)
@@ -568,7 +565,7 @@ static int xml_read_node(int version)
         return xml_read_line();
     if (strcmp(type, "link") == 0)
         return xml_read_link();
-    return XML_READ_OK;
+    return PAGE_READ_OK;
 }
 
 // A link may name ends that no node of the page has (an index past the last node, or a
@@ -586,69 +583,52 @@ static void xml_drop_dangling_links()
     }
 }
 
-// Reads a page into the node, link and action tables and the page state of the scene.
-// The tables are emptied first, so any failure leaves an empty page (after result 5 the
-// 255 nodes read so far). 0 loaded; 1 unreadable; 2 newer version; 3 not a page file;
-// 4 syntax error; 5 too many items.
-int scene_load_page(const char *name, const char *title)
+int xml_read_page(const char *name, page_properties *props, int *renamed)
 {
     char path[XML_PATH_SIZE];
     xml_resolve_page_name(name, path, sizeof path);
     node_total = 0;
     node_label_total = 0;
-    model_free_display_lists();
     line_init();
-    if (name != scene_page_file_name)
-        str_copy(scene_page_file_name, name, sizeof scene_page_file_name);
-    if (title != scene_page_title)
-        str_copy(scene_page_title, title, sizeof scene_page_title);
+    *renamed = 0;
 
     if (xml_load_file(path) != 0) {
-        // Older releases named pages ".xml"; links in old pages still do.
         if (xml_rename_to_pelm(path, sizeof path) != 0 || xml_load_file(path) != 0)
-            return 1;
-        xml_rename_to_pelm(scene_page_file_name, sizeof scene_page_file_name);
+            return PAGE_READ_UNREADABLE;
+        *renamed = 1;
     }
 
     char item[XML_ITEM_SIZE];
     if (xml_get_element("<page>", "</page>") != 0 || xml_get_item("<pffv>", "</page>", item) != 0) {
         xml_unload_file();
-        return 3;
+        return PAGE_READ_NOT_A_PAGE;
     }
     int version = xml_atoi(item);
     if (version > 4) {
         xml_unload_file();
-        return 2;
+        return PAGE_READ_NEWER;
     }
-
-    scene_floor.previous_colour_default = scene_floor.colour_default;
-    for (int i = 0; i < 4; i++)
-        scene_floor.previous_colour[i] = scene_floor.colour[i];
-    xml_read_properties(version);
+    xml_read_properties(version, props);
 
     while (xml_get_element("<node>", "</page>") == 0) {
         int result = xml_read_node(version);
-        if (result == XML_READ_TOO_MANY) {
+        if (result == PAGE_READ_TOO_MANY) {
             xml_unload_file();
             xml_drop_dangling_links();
-            return 5;
+            return PAGE_READ_TOO_MANY;
         }
-        if (result == XML_READ_SYNTAX) {
+        if (result == PAGE_READ_SYNTAX) {
             xml_unload_file();
             node_total = 0;
             node_label_total = 0;
             line_init();
-            return 4;
+            return PAGE_READ_SYNTAX;
         }
     }
 
     xml_unload_file();
     xml_drop_dangling_links();
-    template_object_load();
-    scene_changed = 0;
-    scene_floor.inertia_x = scene_floor.inertia_y = 0.0f;
-    scene_floor.inertia_frames = 0;
-    return 0;
+    return PAGE_READ_OK;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -767,10 +747,9 @@ static void xml_put_node(std::string &s, int i)
 }
 
 // The whole page as xml_save_page writes it, in the order the reader asks for it.
-static void xml_format_page_text(std::string &s)
+static void xml_format_page_text(std::string &s, const page_properties &f)
 {
     xml_c_numbers c_numbers;
-    const scene_floor_record &f = scene_floor;
     s += "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n";
     s += "<page>\n";
     s += "\t<pffv>004</pffv>\n";
@@ -803,10 +782,10 @@ static void xml_format_page_text(std::string &s)
     s += "</page>\n";
 }
 
-long xml_format_page(char *out, long cap)
+long xml_format_page(const page_properties *props, char *out, long cap)
 {
     std::string s;
-    xml_format_page_text(s);
+    xml_format_page_text(s, *props);
     if (!out || cap < 0 || (unsigned long)cap < s.size() + 1)
         return -1;
     memcpy(out, s.c_str(), s.size() + 1);
@@ -814,12 +793,12 @@ long xml_format_page(char *out, long cap)
 }
 
 // Replaces the page file through a temporary file, so a failed write leaves the old one.
-int xml_save_page(const char *name)
+int xml_save_page(const char *name, const page_properties *props)
 {
     char path[XML_PATH_SIZE];
     xml_resolve_page_name(name, path, sizeof path);
     std::string s;
-    xml_format_page_text(s);
+    xml_format_page_text(s, *props);
     return safe_file_write(path, s.data(), s.size()) == 0 ? 0 : 1;
 }
 

@@ -3,6 +3,28 @@
 // action tables, and the writers that store, create and delete page files.
 #pragma once
 
+// The page reader's results, shared by every caller that reports them.
+enum page_read_result {
+    PAGE_READ_OK = 0,
+    PAGE_READ_UNREADABLE = 1,
+    PAGE_READ_NEWER = 2,
+    PAGE_READ_NOT_A_PAGE = 3,
+    PAGE_READ_SYNTAX = 4,
+    PAGE_READ_TOO_MANY = 5,
+};
+
+// What a page file says about the page itself besides its nodes: where the view starts and
+// the page colour. The reader is handed the values in force and overwrites only what the
+// file sets, so what a file leaves out keeps its previous value. x and y are the view
+// position, home_x and home_y where Home returns to; the file sets both pairs alike.
+struct page_properties {
+    float x, y;
+    float home_x, home_y;
+    int colour_default;   // 1: the options' default page colour
+    float colour[4];
+};
+constexpr float PAGE_COLOUR_ALPHA = 0.8f;   // every page colour is drawn at this alpha
+
 extern char *xml;
 extern int xml_length;     // characters in xml including the terminating NUL
 extern int xml_pointer;    // where the next search starts
@@ -28,13 +50,20 @@ float xml_atof(const char *text);
 // Page names without "/" are bare names in page_dir_location; others are full paths.
 void xml_resolve_page_name(const char *name, char *out, int cap);
 
-// 0 loaded; 1 unreadable; 2 newer version; 3 not a page file; 4 syntax error; 5 too many items.
-int scene_load_page(const char *name, const char *title);
-// 0 written; 1 the file could not be written (the old file is untouched).
-int xml_save_page(const char *name);
-// The text xml_save_page writes for the current tables, NUL-terminated; returns its length
-// (without the NUL) or -1 when it and its NUL do not fit in cap.
-long xml_format_page(char *out, long cap);
+// Reads page name into the node, link and action tables and props (see page_properties).
+// The tables are emptied first, so any failure leaves an empty page (after
+// PAGE_READ_TOO_MANY the 255 nodes read so far). A name ending ".xml" that cannot be read
+// is tried again as ".pelm" (older releases named pages ".xml"); *renamed is then 1.
+// Returns a page_read_result.
+int xml_read_page(const char *name, page_properties *props, int *renamed);
+// Replaces everything from the first ".xml" on with ".pelm"; 1 when there is no ".xml".
+int xml_rename_to_pelm(char *text, int cap);
+// Writes the current tables with props. 0 written; 1 the file could not be written (the
+// old file is untouched).
+int xml_save_page(const char *name, const page_properties *props);
+// The text xml_save_page writes, NUL-terminated; returns its length (without the NUL) or
+// -1 when it and its NUL do not fit in cap.
+long xml_format_page(const page_properties *props, char *out, long cap);
 // 0 created; 1 a file of that name exists (untouched); 2 could not be created.
 int xml_create_page(const char *name);
 // 0 deleted or not there; 1 exists but could not be removed.

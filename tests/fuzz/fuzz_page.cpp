@@ -4,7 +4,6 @@
 #include "models/model.h"
 #include "page/node.h"
 #include "platform/null/sys_null.h"
-#include "scene/scene.h"
 #include "storage/options.h"
 #include "storage/xml.h"
 #include "support/paths.h"
@@ -84,7 +83,6 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     options_set_defaults();
     model_init();
     node_init_nodes();
-    template_object_init();
     // Naming the recording platform pulls it into the link for the core modules that use it.
     sys_null_reset();
     return 0;
@@ -93,7 +91,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzz_write(fuzz_page_path, data, size);
-    int result = scene_load_page(fuzz_page_path, "Fuzz");
+    page_properties props{};
+    int renamed = 0;
+    int result = xml_read_page(fuzz_page_path, &props, &renamed);
     unlink(fuzz_page_path);
     fuzz_check(result >= 0 && result <= 5 && result != 1, "unexpected read result");
     fuzz_check(xml == nullptr, "the scan buffer was not released");
@@ -103,16 +103,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     int nodes = node_total;
     int links = line_total;
-    long first = xml_format_page(fuzz_first, FUZZ_TEXT_MAX);
+    long first = xml_format_page(&props, fuzz_first, FUZZ_TEXT_MAX);
     fuzz_check(first > 0, "the page text does not fit");
     fuzz_write(fuzz_again_path, fuzz_first, (size_t)first);
-    int again = scene_load_page(fuzz_again_path, "Again");
+    page_properties props_again = props;
+    int again = xml_read_page(fuzz_again_path, &props_again, &renamed);
     unlink(fuzz_again_path);
     fuzz_check(again == 0, "a written page does not read back");
     fuzz_check(node_total == nodes, "a written page reads back with another node_total");
     fuzz_check(line_total == links, "a written page reads back with another line_total");
     fuzz_check_tables();
-    long second = xml_format_page(fuzz_second, FUZZ_TEXT_MAX);
+    long second = xml_format_page(&props_again, fuzz_second, FUZZ_TEXT_MAX);
     fuzz_check(second == first && memcmp(fuzz_first, fuzz_second, (size_t)first) == 0,
                "a written page writes back differently");
     return 0;

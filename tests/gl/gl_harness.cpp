@@ -5,7 +5,7 @@
 #include "models/model.h"
 #include "page/node.h"
 #include "platform/window.h"
-#include "scene/interaction.h"
+#include "app/interaction.h"
 #include "scene/scene_draw.h"
 #include "storage/options.h"
 #include "support/paths.h"
@@ -30,6 +30,7 @@ void gl_test_reset_scene(float r, float g, float b)
     node_total = 0;
     line_total = 0;
     app_mode = 0;
+    app_interaction_connect_scene();
     scene_init();
     scene_floor.x = scene_floor.y = 0;
     scene_floor.colour[0] = r;

@@ -5,7 +5,7 @@
 #include "platform/instance.h"
 #include "page/node.h"
 #include "scene/scene.h"
-#include "scene/interaction.h"
+#include "app/interaction.h"
 #include "storage/options.h"
 #include "storage/xml.h"
 #include "support/paths.h"
@@ -97,7 +97,7 @@ TEST_F(HandOver, BackFromAnEditedPageSavesItWhenTheAnswerIsYes)
     app_mode = 1;
     scene_changed = 1;
     node[0].x = 42;
-    scene_page_back();   // unattended: "Save changes?" is answered Yes
+    app_page_back();   // unattended: "Save changes?" is answered Yes
     EXPECT_EQ(app_mode, 0);
     EXPECT_EQ(scene_stack_depth, 0);
     EXPECT_STREQ(node[0].name, "Home thing");

@@ -5,7 +5,7 @@
 #include "models/model.h"
 #include "page/node.h"
 #include "scene/scene_draw.h"
-#include "scene/interaction.h"
+#include "app/interaction.h"
 #include "storage/options.h"
 #include <GL/gl.h>
 #include <GL/glu.h>

@@ -310,12 +310,13 @@ TEST_F(PageTest, WriterProducesTheExactText)
     build_sample_page();
     std::string expected = read_text(fixture("written.pelm"));
     std::vector<char> text(expected.size() + 1);
-    long length = xml_format_page(text.data(), (long)text.size());
+    page_properties props = scene_page_properties();
+    long length = xml_format_page(&props, text.data(), (long)text.size());
     ASSERT_EQ(length, (long)expected.size());
     EXPECT_EQ(std::string(text.data(), (size_t)length), expected);
-    EXPECT_EQ(xml_format_page(text.data(), (long)expected.size()), -1);   // no room for the NUL
+    EXPECT_EQ(xml_format_page(&props, text.data(), (long)expected.size()), -1);   // no room for the NUL
 
-    ASSERT_EQ(xml_save_page("sample.pelm"), 0);
+    ASSERT_EQ(scene_save_page("sample.pelm"), 0);
     EXPECT_EQ(read_text(pages + "sample.pelm"), expected);
 }
 
@@ -349,7 +350,7 @@ TEST_F(PageTest, WriterUsesADecimalPointInAnyLocale)
         GTEST_SKIP() << "no locale with a decimal comma can be set up";
     }
     build_sample_page();
-    int saved_result = xml_save_page("sample.pelm");
+    int saved_result = scene_save_page("sample.pelm");
     int result = scene_load_page("sample.pelm", "Sample");
     restore();
     ASSERT_EQ(saved_result, 0);
@@ -361,7 +362,7 @@ TEST_F(PageTest, WriterUsesADecimalPointInAnyLocale)
 TEST_F(PageTest, SavedPageReadsBackTheSame)
 {
     build_sample_page();
-    ASSERT_EQ(xml_save_page("sample.pelm"), 0);
+    ASSERT_EQ(scene_save_page("sample.pelm"), 0);
     node_total = 0;
     line_init();
     set_colour(0.9f, 0.9f, 0.9f);
@@ -434,7 +435,7 @@ TEST_F(PageTest, SavedPageReadsBackTheSame)
     EXPECT_STREQ(scene_page_title, "Sample");
 
     // Saving what was read gives the same file again.
-    ASSERT_EQ(xml_save_page("again.pelm"), 0);
+    ASSERT_EQ(scene_save_page("again.pelm"), 0);
     EXPECT_EQ(read_text(pages + "again.pelm"), read_text(pages + "sample.pelm"));
 }
 
@@ -442,7 +443,7 @@ TEST_F(PageTest, DefaultColourIsStoredAsMinusOneAndTakenFromTheOptionsOnReading)
 {
     build_sample_page();
     scene_floor.colour_default = 1;
-    ASSERT_EQ(xml_save_page("default.pelm"), 0);
+    ASSERT_EQ(scene_save_page("default.pelm"), 0);
     std::string text = read_text(pages + "default.pelm");
     EXPECT_NE(text.find("\t\t\t<red>-1.00</red>\n\t\t\t<green>-1.00</green>\n\t\t\t<blue>-1.00</blue>\n"),
               std::string::npos);
@@ -462,7 +463,7 @@ TEST_F(PageTest, NamesAreCutAtAnAngleBracketAndOtherCharactersPass)
 {
     int id = add_node(NODE_OBJECT, "a<b", "x & y \"quoted\" > z", 0, 0, "cube.obj");
     add_action(id, ACTION_COMMAND, 0, "run<it", "cmd --a=<b>", "&amp;");
-    ASSERT_EQ(xml_save_page("cut.pelm"), 0);
+    ASSERT_EQ(scene_save_page("cut.pelm"), 0);
     ASSERT_EQ(scene_load_page("cut.pelm", "Cut"), 0);
     ASSERT_EQ(node_total, 1);
     EXPECT_STREQ(node[0].name, "a");
@@ -979,7 +980,7 @@ TEST_F(PageTest, FailedSaveLeavesTheOldFileUntouched)
         write_text(pages + "kept.pelm", old_text);
         safe_file = safe_file_default;
         c.break_it();
-        EXPECT_EQ(xml_save_page("kept.pelm"), 1) << c.what;
+        EXPECT_EQ(scene_save_page("kept.pelm"), 1) << c.what;
         safe_file = safe_file_default;
         EXPECT_EQ(read_text(pages + "kept.pelm"), old_text) << c.what;
         int files = 0;
@@ -989,8 +990,8 @@ TEST_F(PageTest, FailedSaveLeavesTheOldFileUntouched)
         }
         EXPECT_EQ(files, 1) << c.what << ": a temporary file was left behind";
     }
-    EXPECT_EQ(xml_save_page((root + "/no/such/folder/page.pelm").c_str()), 1);
-    ASSERT_EQ(xml_save_page("kept.pelm"), 0);
+    EXPECT_EQ(scene_save_page((root + "/no/such/folder/page.pelm").c_str()), 1);
+    ASSERT_EQ(scene_save_page("kept.pelm"), 0);
     EXPECT_EQ(read_text(pages + "kept.pelm"), read_text(fixture("written.pelm")));
 }
 
@@ -1008,7 +1009,7 @@ TEST_F(PageTest, ModelThatCannotLoadKeepsItsFileNameOnSaving)
     EXPECT_NE(node[1].model_id, 0);
     EXPECT_EQ(node[3].model_id, 0);
 
-    ASSERT_EQ(xml_save_page("again.pelm"), 0);
+    ASSERT_EQ(scene_save_page("again.pelm"), 0);
     std::string text = read_text(pages + "again.pelm");
     EXPECT_NE(text.find("\t\t<model>nothere.obj</model>\n"), std::string::npos);
     EXPECT_NE(text.find("\t\t<model>cube.obj</model>\n"), std::string::npos);
