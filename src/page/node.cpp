@@ -99,8 +99,18 @@ void node_copy_node2(node_record *dst, const node_record *src)
 {
     if (dst == src)
         return;
-    str_copy(dst->name, src->name, sizeof dst->name);
-    str_copy(dst->description, src->description, sizeof dst->description);
+    // Every plain field comes with the record assignment; what the copy must not take
+    // over (the destination's own action records and its pick name) is put back after.
+    action_record *own_slots[MAX_ACTIONS];
+    memcpy(own_slots, dst->actions, sizeof own_slots);
+    int32_t own_pick_name = dst->pick_name;
+    *dst = *src;
+    memcpy(dst->actions, own_slots, sizeof own_slots);
+    dst->pick_name = own_pick_name;
+
+    str_copy(dst->name, src->name, NODE_NAME_MAX + 1);
+    str_copy(dst->description, src->description, NODE_DESCRIPTION_MAX + 1);
+    str_copy(dst->model_file, src->model_file, sizeof dst->model_file);
     int total = src->action_total;
     if (total < 0)
         total = 0;
@@ -114,39 +124,6 @@ void node_copy_node2(node_record *dst, const node_record *src)
             memset(dst->actions[i], 0, sizeof *dst->actions[i]);
     }
     dst->action_total = total;
-
-    dst->type = src->type;
-    dst->model_id = src->model_id;
-    dst->mouse_state = src->mouse_state;
-    dst->effect_state = src->effect_state;
-    dst->effect_frame = src->effect_frame;
-    dst->x = src->x;
-    dst->y = src->y;
-    dst->height = src->height;
-    dst->scale = src->scale;
-    dst->last_x = src->last_x;
-    dst->last_y = src->last_y;
-    dst->move_dx = src->move_dx;
-    dst->move_dy = src->move_dy;
-    dst->move_steps = src->move_steps;
-    dst->pushed_by = src->pushed_by;
-    dst->inertia_dx = src->inertia_dx;
-    dst->inertia_dy = src->inertia_dy;
-    dst->inertia_frames = src->inertia_frames;
-    dst->min_x = src->min_x;
-    dst->max_x = src->max_x;
-    dst->min_y = src->min_y;
-    dst->max_y = src->max_y;
-    dst->min_z = src->min_z;
-    dst->max_z = src->max_z;
-    dst->rotation_x = src->rotation_x;
-    dst->rotation_y = src->rotation_y;
-    dst->spin_x = src->spin_x;
-    dst->spin_y = src->spin_y;
-    dst->grab_depth = src->grab_depth;
-    dst->fade_state = src->fade_state;
-    dst->alpha = src->alpha;
-    str_copy(dst->model_file, src->model_file, sizeof dst->model_file);
 }
 
 // The lowest id whose name matches exactly (case-sensitive), or -1.

@@ -10,6 +10,8 @@ enum { ACTION_COMMAND = 0, ACTION_SEPARATOR = 1, ACTION_SUBMENU = 2 };
 constexpr int MAX_NODES = 255;
 constexpr int MAX_LINKS = 255;
 constexpr int MAX_ACTIONS = 50;
+constexpr int NODE_NAME_MAX = 30;          // characters of a node name
+constexpr int NODE_DESCRIPTION_MAX = 50;   // characters of a description or label text
 
 struct action_record {
     int32_t type;
@@ -24,8 +26,8 @@ struct node_record {
     int32_t type;
     int32_t model_id;
     int32_t mouse_state;   // 0 none, 1 hover, 2 grabbed, 4 hidden
-    char name[31];
-    char description[53];
+    char name[NODE_NAME_MAX + 1];
+    char description[53];   // NODE_DESCRIPTION_MAX characters; the record keeps two spare
     int32_t pick_name;
     int32_t effect_state;
     int32_t effect_frame;

@@ -1,9 +1,11 @@
 // The node, link and action tables: deleting with renumbering, link creation and its
 // refusals, name lookup, and the deep copies of nodes and actions.
 #include <gtest/gtest.h>
+#include <cstddef>
 #include <cstring>
 #include "models/model.h"
 #include "page/node.h"
+#include "page/node_motion.h"
 
 namespace {
 
@@ -236,6 +238,54 @@ TEST_F(NodeTest, CopyKeepsTheDestinationsPickNameAndCopiesTheRest)
     EXPECT_STREQ(node[dst].description, "about source");
 }
 
+// Every byte of the record outside the action slots and the pick name arrives: a field
+// added to node_record later cannot be forgotten by the copy.
+TEST_F(NodeTest, CopyTakesEveryPlainField)
+{
+    int src = add_node("source", NODE_OBJECT, 1);
+    int dst = add_node("dest", NODE_OBJECT, 2);
+    node_record &s = node[src];
+    action_record *src_slot = s.actions[0];
+    memset(&s, 0x5A, sizeof s);
+    memset(s.actions, 0, sizeof s.actions);
+    s.actions[0] = src_slot;
+    s.action_total = 1;
+    strcpy(s.name, "source");
+    strcpy(s.description, "about source");
+    strcpy(s.model_file, "rocket.obj");
+    action_record *dst_slots[2] = {node[dst].actions[0], node[dst].actions[1]};
+    node[dst].pick_name = 42;
+
+    node_copy_node(dst, src);
+
+    const char *a = (const char *)&node[dst], *b = (const char *)&s;
+    size_t pick = offsetof(node_record, pick_name), slots = offsetof(node_record, actions);
+    EXPECT_EQ(memcmp(a, b, pick), 0);
+    EXPECT_EQ(memcmp(a + pick + sizeof s.pick_name, b + pick + sizeof s.pick_name,
+                     slots - pick - sizeof s.pick_name), 0);
+    size_t after = slots + sizeof s.actions;
+    EXPECT_EQ(memcmp(a + after, b + after, sizeof s - after), 0);
+    EXPECT_EQ(node[dst].pick_name, 42);
+    EXPECT_EQ(node[dst].actions[0], dst_slots[0]);   // the destination's own records
+    EXPECT_EQ(node[dst].actions[1], dst_slots[1]);
+    EXPECT_STREQ(node[dst].actions[0]->name, "source action 0");
+}
+
+TEST_F(NodeTest, CopyCutsTextsToTheirLimits)
+{
+    int src = add_node("source");
+    int dst = add_node("dest");
+    memset(node[src].description, 'd', sizeof node[src].description - 1);
+    node[src].description[sizeof node[src].description - 1] = 0;
+    memset(node[src].name, 'n', sizeof node[src].name - 1);
+    node[src].name[sizeof node[src].name - 1] = 0;
+
+    node_copy_node(dst, src);
+
+    EXPECT_EQ(strlen(node[dst].description), (size_t)NODE_DESCRIPTION_MAX);
+    EXPECT_EQ(strlen(node[dst].name), (size_t)NODE_NAME_MAX);
+}
+
 TEST_F(NodeTest, CopyIntoAFreeRecordAllocatesItsSlots)
 {
     int src = add_node("source", NODE_OBJECT, 2);
@@ -348,3 +398,63 @@ TEST_F(NodeTest, ModelDimensionsComeFromTheNodesModel)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Alignment: whether a node can move into another's row or column, and which the mouse
+// picks when both are possible.
+
+namespace {
+
+struct align_node { float x, y; int type; };
+struct align_case {
+    const char *what;
+    align_node nodes[3];
+    int node_count;
+    int from, to;
+    float mouse_x, mouse_y;
+    int expected;
+};
+
+const align_case align_cases[] = {
+    {"mouse under the target's column", {{0, 0, NODE_OBJECT}, {10, 10, NODE_OBJECT}}, 2, 0, 1, 10, 0, 1},
+    {"mouse in the target's row", {{0, 0, NODE_OBJECT}, {10, 10, NODE_OBJECT}}, 2, 0, 1, 0, 10, 2},
+    {"columns overlap: only the column move", {{0, 0, NODE_OBJECT}, {0.5f, 10, NODE_OBJECT}}, 2, 0, 1, 0, 10, 1},
+    {"rows overlap: only the row move", {{0, 0, NODE_OBJECT}, {10, 0.5f, NODE_OBJECT}}, 2, 0, 1, 10, 0, 2},
+    {"overlapping both ways", {{0, 0, NODE_OBJECT}, {0.5f, 0.5f, NODE_OBJECT}}, 2, 0, 1, 10, 0, 0},
+    {"a node to itself", {{0, 0, NODE_OBJECT}, {10, 10, NODE_OBJECT}}, 2, 1, 1, 0, 0, 0},
+    {"no target", {{0, 0, NODE_OBJECT}, {10, 10, NODE_OBJECT}}, 2, 0, -1, 0, 0, 0},
+    {"target beyond the table", {{0, 0, NODE_OBJECT}, {10, 10, NODE_OBJECT}}, 2, 0, 2, 0, 0, 0},
+    {"a node in the row blocks the column move",
+     {{0, 0, NODE_OBJECT}, {10, 10, NODE_OBJECT}, {5, 0, NODE_OBJECT}}, 3, 0, 1, 10, 0, 2},
+    {"a node in the column blocks the row move",
+     {{0, 0, NODE_OBJECT}, {10, 10, NODE_OBJECT}, {0, 5, NODE_OBJECT}}, 3, 0, 1, 0, 10, 1},
+    {"a node behind the mover blocks nothing",
+     {{0, 0, NODE_OBJECT}, {10, 10, NODE_OBJECT}, {-5, 0, NODE_OBJECT}}, 3, 0, 1, 10, 0, 1},
+    {"an object target leans to its row", {{0, 0, NODE_OBJECT}, {10, 10, NODE_OBJECT}}, 2, 0, 1, 5.2f, 5, 2},
+    {"a label target has no lean", {{0, 0, NODE_OBJECT}, {10, 10, NODE_LABEL}}, 2, 0, 1, 5.2f, 5, 1},
+    {"a tie goes to the row", {{0, 0, NODE_OBJECT}, {10, 10, NODE_LABEL}}, 2, 0, 1, 5, 5, 2},
+};
+
+void align_place(const align_case &c)
+{
+    node_total = 0;
+    for (int i = 0; i < c.node_count; i++) {
+        node_init_node(i);
+        node[i].type = c.nodes[i].type;
+        node[i].x = c.nodes[i].x;
+        node[i].y = c.nodes[i].y;
+        node[i].min_x = node[i].min_y = -1;
+        node[i].max_x = node[i].max_y = 1;
+        node_total++;
+    }
+}
+
+}   // namespace
+
+TEST_F(NodeTest, AlignmentCases)
+{
+    for (const align_case &c : align_cases) {
+        align_place(c);
+        EXPECT_EQ(node_align_node_at(c.from, c.to, c.mouse_x, c.mouse_y), c.expected) << c.what;
+    }
+}
