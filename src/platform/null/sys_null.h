@@ -15,5 +15,14 @@ extern int sys_null_box_total;
 extern int sys_null_quit_posted;
 extern int sys_null_print_boxes;   // 1: also write each box to standard error
 
+// Folders the null platform reports; empty (the default) means "not known". The exe
+// folder ends with "/".
+extern char sys_null_exe_folder[261];
+extern char sys_null_documents_folder[261];
+extern char sys_null_local_data_folder[261];
+
+// 1: gl_window_create reports success without a context, so start-up runs through.
+extern int sys_null_window_creatable;
+
 void sys_null_reset();
 void sys_null_queue_answer(int button);

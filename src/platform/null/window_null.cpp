@@ -1,7 +1,10 @@
-// Null platform: no window. Creating one fails, every query reports "no window", so code
-// that links the drawing modules runs in tests and tools without a display.
+// Null platform: no window. Creating one fails unless a test lets it pretend to succeed
+// (GL calls then go nowhere); every query reports "no window", so code that links the
+// drawing modules runs in tests and tools without a display.
 #include "platform/window.h"
-#include "platform/folders.h"
+#include "platform/null/sys_null.h"
+
+int sys_null_window_creatable = 0;
 
 void platform_init(int *, char **) {}
 void platform_process_events(uint32_t) {}
@@ -10,7 +13,7 @@ void platform_sleep_ms(int) {}
 void platform_set_unattended(int) {}
 int platform_unattended() { return 1; }
 void platform_screen_size(int *width, int *height) { *width = 1920; *height = 1080; }
-int gl_window_create(const char *, int, int, int, int, int) { return 1; }
+int gl_window_create(const char *, int, int, int, int, int) { return sys_null_window_creatable ? 0 : 1; }
 void gl_window_destroy() {}
 int gl_window_samples() { return 0; }
 void gl_window_make_current() {}
@@ -25,6 +28,3 @@ void gl_window_request_update() {}
 int gl_window_save_png(const char *) { return 1; }
 int gl_window_is_minimised() { return 0; }
 int gl_window_is_exposed() { return 0; }
-int platform_exe_folder(char *, int) { return 1; }
-int platform_documents_folder(char *, int) { return 1; }
-int platform_local_data_folder(char *, int) { return 1; }

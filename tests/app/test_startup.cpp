@@ -1,0 +1,67 @@
+// Start-up on the null platform: a first start with an empty documents folder fills the
+// page folder from the templates, opens the home page, and reads the model catalogue on
+// its own thread once the window exists.
+#include <gtest/gtest.h>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include "app/pelmora.h"
+#include "models/object_files.h"
+#include "platform/null/sys_null.h"
+#include "scene/scene.h"
+#include "support/paths.h"
+#include "test_files.h"
+
+namespace {
+
+class Startup : public ::testing::Test {
+protected:
+    test_temp_folder root{"pelmora-startup"};
+    void SetUp() override
+    {
+        ASSERT_FALSE(root.path.empty());
+        namespace fs = std::filesystem;
+        fs::create_directories(root.path + "/exe");
+        fs::create_directories(root.path + "/documents");
+        fs::create_directories(root.path + "/data");
+        fs::create_directory_symlink(PELMORA_DATA "/pages", root.path + "/exe/pages");
+        fs::create_directory_symlink(PELMORA_DATA "/models", root.path + "/exe/models");
+        snprintf(sys_null_exe_folder, sizeof sys_null_exe_folder, "%s/exe/", root.path.c_str());
+        snprintf(sys_null_documents_folder, sizeof sys_null_documents_folder, "%s/documents", root.path.c_str());
+        snprintf(sys_null_local_data_folder, sizeof sys_null_local_data_folder, "%s/data", root.path.c_str());
+        sys_null_reset();
+        sys_null_window_creatable = 1;
+    }
+    void TearDown() override
+    {
+        sys_null_window_creatable = 0;
+        sys_null_exe_folder[0] = sys_null_documents_folder[0] = sys_null_local_data_folder[0] = 0;
+    }
+    static int wait_for_catalogue()
+    {
+        for (int i = 0; i < 1000 && object_files_loaded_flag.load() != 2; i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return object_files_loaded_flag.load();
+    }
+};
+
+TEST_F(Startup, FirstStartFillsThePageFolderOpensHomeAndReadsTheCatalogue)
+{
+    int builds_before = object_files_build_count.load();
+    ASSERT_EQ(app_start("", 0, 0), 0);
+    EXPECT_EQ(sys_null_box_total, 0) << sys_null_boxes[0].text;
+    std::string pages = root.path + "/documents/Pelmora Pages/";
+    EXPECT_EQ(std::string(page_dir_location), pages);
+    EXPECT_TRUE(std::filesystem::exists(pages + "home.pelm"));
+    EXPECT_STREQ(scene_page_title, "Home");
+    EXPECT_GT(node_total, 0);
+
+    ASSERT_EQ(wait_for_catalogue(), 2);
+    EXPECT_EQ(object_files_build_count.load(), builds_before + 1);
+    EXPECT_GE(object_files_total, 45);
+    app_shutdown();
+}
+
+}   // namespace
