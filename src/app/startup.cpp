@@ -105,7 +105,7 @@ int open_page_from_command_line(const char *text)
     char title[41];
     generate_page_name_from_file_name(path, title);
     int result = scene_load_page(path, title);
-    if (result == 0)
+    if (result == PAGE_READ_OK)
         open_mode = 1;
     return result;
 }
@@ -133,9 +133,8 @@ static void app_graphics_check()
 static void app_load_options()
 {
     options_set_defaults();
-    scene_floor.colour[0] = 0.07f;
-    scene_floor.colour[1] = 0.13f;
-    scene_floor.colour[2] = 0.19f;
+    for (int i = 0; i < 3; i++)
+        scene_floor.colour[i] = SCENE_START_COLOUR[i];
     scene_floor.colour[3] = PAGE_COLOUR_ALPHA;
     scene_floor.colour_default = 1;
     int result = xml_load_options();
@@ -181,7 +180,7 @@ static void app_init_subsystems()
 
 static const char *app_start_result_message(int result)
 {
-    if (result == 5)
+    if (result == PAGE_READ_TOO_MANY)
         return "The Home Page (home.pelm) contains too many items and cannot be loaded.";
     return xml_page_result_message(result);
 }
@@ -201,7 +200,7 @@ static int app_open_first_pages(const char *command_line)
     int result = scene_load_page("home.pelm", "Home");
     open_mode = 0;
     if (app_names_page(command_line) && !strstr(command_line, "home.pelm")) {
-        if (result == 0)
+        if (result == PAGE_READ_OK)
             scene_stack_push();
         result = open_page_from_command_line(command_line);
     }
@@ -253,7 +252,7 @@ int app_start(const char *command_line, int width, int height)
     if (mouse_trails > 0)
         mouse_disable_trails();
     scene_draw();
-    if (result != 0) {
+    if (result != PAGE_READ_OK) {
         app_show(app_start_result_message(result), SYS_MB_OK | SYS_MB_ICONEXCLAMATION);
         scene_stop();
         console_stop();

@@ -48,13 +48,14 @@ int tool_convert_page(const char *in, const char *out)
     tool_models_beside_program();
     model_init();
     node_init_nodes();
-    template_object_init();
-    int result = scene_load_page(in_path, "");
-    if (result != 0) {
+    page_properties props{};
+    int renamed = 0;
+    int result = xml_read_page(in_path, &props, &renamed);
+    if (result != PAGE_READ_OK) {
         fprintf(stderr, "%s\n", xml_page_result_message(result));
         return result;
     }
-    if (scene_save_page(out_path) != 0) {
+    if (xml_save_page(out_path, &props) != 0) {
         fprintf(stderr, "Failed to write page file.\n");
         return 6;
     }

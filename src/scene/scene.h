@@ -20,6 +20,9 @@ constexpr float SCENE_FLOOR_EDGE = 121.0f;        // the floor quad reaches one 
 constexpr int SCENE_PICK_BACK_BUTTON = 1001;
 constexpr int SCENE_PICK_HOME_BUTTON = 1002;
 
+// The page colour before the options are read: the "Blue" of the page colour table.
+constexpr float SCENE_START_COLOUR[3] = {0.07f, 0.13f, 0.19f};
+
 // What the scene draws of the application's interaction state; -1 for a node means none.
 struct scene_overlay {
     int edit_mode;         // the grid's large lines take the edit colour

@@ -201,13 +201,13 @@ int scene_stack_pop()
     scene_stack_entry *e = &scene_stack[scene_stack_depth];
     int result = scene_load_page(e->file_name, e->title);
     scene_restore_view(e->x, e->y, e->z, e->zoom_level);
-    if (result == 0) {
+    if (result == PAGE_READ_OK) {
         template_object_copy(&template_object, &e->templ);
         return 0;
     }
     sys_message_box(xml_page_result_message(result), "Pelmora", SYS_MB_OK | SYS_MB_ICONEXCLAMATION);
     scene_stack_depth++;
-    if (scene_load_page(kept_file, kept_title) != 0) {
+    if (scene_load_page(kept_file, kept_title) != PAGE_READ_OK) {
         sys_message_box("Unable to load either the previous or he current page.  Pelmora will exit.",
                         "Pelmora", SYS_MB_OK | SYS_MB_ICONSTOP);
         sys_post_quit();
