@@ -98,10 +98,14 @@ int open_page_from_command_line(const char *text)
 {
     char path[261];
     const char *quote = strchr(text, '"');
-    str_copy(path, quote ? quote + 1 : text, sizeof path);
-    char *last = strrchr(path, '"');
-    if (last)
-        *last = 0;
+    const char *start = quote ? quote + 1 : text;
+    const char *end = strrchr(start, '"');
+    size_t length = end ? (size_t)(end - start) : strlen(start);
+    // A path cut to fit would name another file: refuse it as unreadable instead.
+    if (length >= sizeof path)
+        return PAGE_READ_UNREADABLE;
+    memcpy(path, start, length);
+    path[length] = 0;
     char title[41];
     generate_page_name_from_file_name(path, title);
     int result = scene_load_page(path, title);

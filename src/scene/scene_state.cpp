@@ -129,6 +129,9 @@ static void scene_apply_page_properties(const page_properties &p)
 
 int scene_load_page(const char *name, const char *title)
 {
+    // A name cut to fit would load, and later save, another file: refuse it as unreadable.
+    if (name != scene_page_file_name && strlen(name) >= sizeof scene_page_file_name)
+        return PAGE_READ_UNREADABLE;
     model_free_display_lists();
     if (name != scene_page_file_name)
         str_copy(scene_page_file_name, name, sizeof scene_page_file_name);

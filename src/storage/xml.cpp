@@ -280,12 +280,9 @@ void xml_resolve_page_name(const char *name, char *out, int cap)
 int xml_rename_to_pelm(char *text, int cap)
 {
     char *at = strstr(text, ".xml");
-    if (!at)
+    if (!at || (at - text) + 6 > cap)
         return 1;
-    *at = 0;
-    size_t used = strlen(text);
-    if (used < (size_t)cap)
-        str_copy(text + used, ".pelm", cap - (int)used);
+    memcpy(at, ".pelm", 6);
     return 0;
 }
 

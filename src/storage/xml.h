@@ -56,7 +56,8 @@ void xml_resolve_page_name(const char *name, char *out, int cap);
 // is tried again as ".pelm" (older releases named pages ".xml"); *renamed is then 1.
 // Returns a page_read_result.
 int xml_read_page(const char *name, page_properties *props, int *renamed);
-// Replaces everything from the first ".xml" on with ".pelm"; 1 when there is no ".xml".
+// Replaces everything from the first ".xml" on with ".pelm"; 1 (text unchanged) when
+// there is no ".xml" or the new name would not fit in cap.
 int xml_rename_to_pelm(char *text, int cap);
 // Writes the current tables with props. 0 written; 1 the file could not be written (the
 // old file is untouched).

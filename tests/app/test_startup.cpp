@@ -65,3 +65,21 @@ TEST_F(Startup, FirstStartFillsThePageFolderOpensHomeAndReadsTheCatalogue)
 }
 
 }   // namespace
+
+namespace {
+
+TEST(CommandLinePage, APathTooLongForTheFieldIsRefusedNotCut)
+{
+    test_temp_folder folder{"pelmora-long"};
+    ASSERT_FALSE(folder.path.empty());
+    std::string fits = folder.path + "/" + std::string(260 - folder.path.size() - 6, 'p') + ".pelm";
+    ASSERT_EQ(fits.size(), 260u);   // one more than the field holds
+    write_text(fits, "<page>\n<pffv>004</pffv>\n</page>\n");
+    EXPECT_EQ(open_page_from_command_line(("\"" + fits + "\"").c_str()), 1);
+    std::string shorter = fits.substr(0, fits.size() - 6) + ".pelm";   // 259 characters
+    write_text(shorter, "<page>\n<pffv>004</pffv>\n</page>\n");
+    EXPECT_EQ(open_page_from_command_line(("\"" + shorter + "\"").c_str()), 0);
+    EXPECT_EQ(std::string(scene_page_file_name), shorter);
+}
+
+}   // namespace

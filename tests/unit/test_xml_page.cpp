@@ -937,6 +937,21 @@ TEST_F(PageTest, UnreadablePagesAndTheXmlToPelmRetry)
     EXPECT_STREQ(scene_page_file_name, "kept.xml");
 }
 
+// A path too long for the page-name field is refused, never cut into the name of another
+// page (here the page its first 259 characters name).
+TEST_F(PageTest, APathLongerThanTheFieldIsRefused)
+{
+    std::string shorter = pages + std::string(259 - pages.size() - 5, 'p') + ".pelm";
+    ASSERT_EQ(shorter.size(), 259u);
+    write_text(shorter, v4_page(label_block("the wrong page", 0, 0)));
+    std::string longer = shorter + "-other.pelm";
+    write_text(longer, v4_page(label_block("the right page", 0, 0)));
+    EXPECT_EQ(scene_load_page(longer.c_str(), "Long"), 1);
+    EXPECT_NE(std::string(scene_page_file_name), shorter);
+    ASSERT_EQ(scene_load_page(shorter.c_str(), "Short"), 0);   // a name that fits still loads
+    EXPECT_EQ(std::string(scene_page_file_name), shorter);
+}
+
 TEST_F(PageTest, SuccessfulReadSettlesTheSceneAndRefreshesTheTemplate)
 {
     scene_changed = 1;
