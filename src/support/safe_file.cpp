@@ -130,6 +130,17 @@ int safe_file_check_target(const char *path)
     return safe_file_mode_allows_write(&st) ? 0 : 1;
 }
 
+int safe_file_check_writable(const char *path)
+{
+    if (safe_file_check_target(path) != 0)
+        return 1;
+    int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return 1;
+    close(fd);
+    return safe_file_check_target(path);
+}
+
 // ---- temporary names ------------------------------------------------------------------
 // Length of name cut to at most SAFE_FILE_NAME_CUT bytes without splitting a UTF-8 character.
 static size_t safe_file_cut_length(const char *name)

@@ -33,6 +33,9 @@ extern const safe_file_ops safe_file_default;
 // caller may write by its mode bits (for root too: a file nobody may write is refused);
 // 1 when it is a device, pipe, socket, folder, dangling link or read-only file.
 int safe_file_check_target(const char *path);
+// The same test, creating a missing path as an empty file first (without blocking on a
+// pipe put there meanwhile). 0 the writer would replace path, 1 refused or not creatable.
+int safe_file_check_writable(const char *path);
 
 // Writes length bytes of text to path through a temporary file. 0 written, 1 failed
 // (the old file, if any, is untouched and no temporary file is left behind). An existing

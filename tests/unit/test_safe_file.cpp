@@ -176,6 +176,31 @@ TEST_F(SafeFile, LinksAreFollowedToTheirFileButALinkToNothingIsRefused)
     EXPECT_FALSE(fs::exists(folder.file("nowhere.pelm")));
 }
 
+TEST_F(SafeFile, WritableTestCreatesAMissingFileAndRefusesWhatTheWriterWould)
+{
+    const std::string fifo = folder.file("pipe.pelm"), locked = folder.file("locked.pelm");
+    const std::string full = folder.file("full.pelm"), fresh = folder.file("fresh.pelm");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    write_text(locked, "locked");
+    ASSERT_EQ(chmod(locked.c_str(), 0444), 0);
+    write_text(full, "content");
+    struct {
+        std::string path;
+        int result;
+    } cases[] = {
+        {fresh, 0}, {full, 0}, {locked, 1}, {fifo, 1}, {folder.path, 1}, {folder.file("no/such/p.pelm"), 1},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(safe_file_check_writable(c.path.c_str()), c.result);
+    }
+    EXPECT_EQ(read_text(fresh), "");
+    EXPECT_EQ(mode_of(fresh) & S_IFMT, (mode_t)S_IFREG);
+    EXPECT_EQ(read_text(full), "content");
+    EXPECT_EQ(read_text(locked), "locked");
+    EXPECT_TRUE(S_ISFIFO(mode_of(fifo)));
+}
+
 // ---- the temporary file ---------------------------------------------------------------
 
 unsigned char fixed_random_byte;
