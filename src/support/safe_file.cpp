@@ -241,6 +241,10 @@ static int safe_file_replace(const char *path, safe_file_filler fill, void *cont
         failed = 1;
     if (safe_file.close(f) != 0)
         failed = 1;
+    // Looked at again just before the rename: a pipe or device put at the target while
+    // the text was being written is not replaced either.
+    if (!failed && safe_file_check_target(path) != 0)
+        failed = 1;
     if (!failed && safe_file.rename(temp, path) != 0)
         failed = 1;
     if (failed)

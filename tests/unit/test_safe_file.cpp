@@ -108,6 +108,25 @@ TEST_F(SafeFile, SpecialFilesAreRefusedAndSurvive)
     EXPECT_EQ(names_in(folder.path), expected) << "a temporary file was left behind";
 }
 
+std::string swapped_target;
+FILE *open_then_swap_target(const char *path, const char *mode)
+{
+    FILE *f = safe_file_default.open(path, mode);
+    unlink(swapped_target.c_str());
+    mkfifo(swapped_target.c_str(), 0666);
+    return f;
+}
+
+TEST_F(SafeFile, ATargetSwappedForAPipeDuringTheWriteIsNotReplaced)
+{
+    swapped_target = folder.file("page.pelm");
+    write_text(swapped_target, "old");
+    safe_file.open = open_then_swap_target;
+    EXPECT_EQ(safe_file_write(swapped_target.c_str(), "new", 3), 1);
+    EXPECT_TRUE(S_ISFIFO(mode_of(swapped_target)));
+    EXPECT_EQ(names_in(folder.path), std::set<std::string>{"page.pelm"});
+}
+
 TEST_F(SafeFile, SpecialSourcesAreRefusedWithoutBlocking)
 {
     const std::string fifo = folder.file("pipe.pelm"), target = folder.file("target.pelm");
