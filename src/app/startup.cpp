@@ -13,10 +13,12 @@
 #include "platform/window.h"
 #include "scene/scene.h"
 #include "storage/options.h"
+#include "storage/page_folder.h"
 #include "storage/xml.h"
 #include "support/console.h"
 #include "support/mouse.h"
 #include "support/paths.h"
+#include "support/safe_file.h"
 #include "support/timer.h"
 #include <cstdio>
 #include <cstdlib>
@@ -39,12 +41,6 @@ static int app_show(const char *text, int flags)
     return sys_message_box(text, app_caption, flags);
 }
 
-static int app_folder_exists(const char *path)
-{
-    struct stat st;
-    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 void app_window_size(int screen_width, int screen_height, int *width, int *height)
 {
     *width = screen_width > 1280 ? 1280 : screen_width - 200;
@@ -59,13 +55,14 @@ int app_names_page(const char *command_line)
     return command_line[0] && (strstr(command_line, ".pelm") || strstr(command_line, ".xml"));
 }
 
-static void app_append_slash(char *folder, int cap)
+// Removes what killed writes of an earlier run left beside the pages and the options.
+static void app_remove_leftovers()
 {
-    size_t n = strlen(folder);
-    if ((n == 0 || folder[n - 1] != '/') && (int)n + 1 < cap) {
-        folder[n] = '/';
-        folder[n + 1] = 0;
-    }
+    page_folder_remove_leftovers(page_dir_location);
+    char options_folder[300];
+    if (local_data_location[0] &&
+        snprintf(options_folder, sizeof options_folder, "%s/Pelmora", local_data_location) < (int)sizeof options_folder)
+        safe_file_remove_leftovers(options_folder, nullptr);
 }
 
 void app_resolve_page_folder()
@@ -73,7 +70,7 @@ void app_resolve_page_folder()
     char text[600];
     if (pelmora_options.page_folder[0]) {
         str_copy(page_dir_location, pelmora_options.page_folder, sizeof page_dir_location);
-        if (!app_folder_exists(page_dir_location)) {
+        if (!page_folder_exists(page_dir_location)) {
             snprintf(text, sizeof text, "Failed to open page folder...\n\n%s\n", page_dir_location);
             app_show(text, SYS_MB_OK | SYS_MB_ICONSTOP);
         }
@@ -82,16 +79,15 @@ void app_resolve_page_folder()
         if (platform_documents_folder(documents, sizeof documents) != 0)
             app_show("Failed to locate users documents folder.", SYS_MB_OK | SYS_MB_ICONSTOP);
         snprintf(page_dir_location, sizeof page_dir_location, "%s/Pelmora Pages", documents);
-        if (!app_folder_exists(page_dir_location)) {
-            if (mkdir(page_dir_location, 0777) != 0) {
-                snprintf(text, sizeof text, "Failed to create page folder...\n\n%s\n", page_dir_location);
-                app_show(text, SYS_MB_OK | SYS_MB_ICONSTOP);
-            }
-            copy_files(page_template_dir_location, page_dir_location, "*.pelm");
-            copy_files(page_template_dir_location, page_dir_location, "*.xml");
+        // A missing folder is made complete or not at all: a half-filled one would never
+        // be refilled, since an existing folder is left as it is.
+        if (page_folder_create(page_dir_location, page_template_dir_location) != 0) {
+            snprintf(text, sizeof text, "Failed to create page folder...\n\n%s\n", page_dir_location);
+            app_show(text, SYS_MB_OK | SYS_MB_ICONSTOP);
         }
     }
-    app_append_slash(page_dir_location, sizeof page_dir_location);
+    page_folder_append_slash(page_dir_location, sizeof page_dir_location);
+    app_remove_leftovers();
 }
 
 int open_page_from_command_line(const char *text)

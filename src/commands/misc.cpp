@@ -2,6 +2,7 @@
 // from one folder to another, renaming every file with one extension to another, and
 // turning a page file name into a readable page title.
 #include "commands/misc.h"
+#include "support/safe_file.h"
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -30,72 +31,13 @@ static int misc_join(char *out, int cap, const char *a, const char *b, const cha
 }
 
 // ---- copying --------------------------------------------------------------------------
-static int misc_write_all(int fd, const char *data, ssize_t length)
-{
-    while (length > 0) {
-        ssize_t n = write(fd, data, (size_t)length);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return 1;
-        data += n;
-        length -= n;
-    }
-    return 0;
-}
-
-static int misc_copy_stream(int from, int to)
-{
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = read(from, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return 1;
-        if (n == 0)
-            return 0;
-        if (misc_write_all(to, buffer, n) != 0)
-            return 1;
-    }
-}
-
-// Copies one regular file to destination_path, replacing a file of that name. The copy
-// goes to a hidden temporary file in the destination folder first and is renamed over
-// the target only when complete, so a failed copy never leaves a partial page behind.
+// Copies one regular file into destination_folder, replacing a file of that name, through
+// the crash-safe writer: a failed copy never leaves a partial page behind.
 static void misc_copy_file(const char *source_path, const char *destination_folder, const char *name)
 {
-    int from = open(source_path, O_RDONLY | O_CLOEXEC);
-    if (from < 0)
-        return;
-    struct stat st;
-    if (fstat(from, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(from);
-        return;
-    }
-    char destination[PATH_MAX], temp[PATH_MAX];
-    if (misc_join(destination, sizeof destination, destination_folder, "/", name) != 0 ||
-        snprintf(temp, sizeof temp, "%s/.%s.XXXXXX", destination_folder, name) >= (int)sizeof temp) {
-        close(from);
-        return;
-    }
-    int to = mkstemp(temp);
-    if (to < 0) {
-        close(from);
-        return;
-    }
-    // Pages copied from a read-only installation must stay editable by their owner.
-    fchmod(to, (st.st_mode & 0777) | S_IRUSR | S_IWUSR);
-    int failed = misc_copy_stream(from, to);
-    if (!failed && fsync(to) != 0)
-        failed = 1;
-    if (close(to) != 0)
-        failed = 1;
-    close(from);
-    if (!failed && rename(temp, destination) != 0)
-        failed = 1;
-    if (failed)
-        unlink(temp);
+    char destination[PATH_MAX];
+    if (misc_join(destination, sizeof destination, destination_folder, "/", name) == 0)
+        safe_file_copy(source_path, destination);
 }
 
 int copy_files(const char *source_folder, const char *destination_folder, const char *pattern)

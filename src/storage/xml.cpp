@@ -852,11 +852,9 @@ int xml_is_page_writable(const char *name)
 {
     char path[XML_PATH_SIZE];
     xml_resolve_page_name(name, path, sizeof path);
-    FILE *f = fopen(path, "a");
-    if (!f)
-        return 1;
-    fclose(f);
-    return 0;
+    // The writer's own test: a page it would refuse to save (read-only by its mode, also
+    // for root, or no regular file) is not offered for editing; a missing one is created.
+    return safe_file_check_writable(path);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -1,17 +1,50 @@
 # A first start in an empty home folder makes the documents and page folders and fills the
-# page folder from the templates; a later start copies nothing.
+# page folder from the templates; a later start copies nothing. A first start that cannot
+# complete the copy leaves no page folder, so the next one fills it; what interrupted
+# copies and killed writes left behind is removed once their process is gone.
 source "$(dirname "$0")/lib.sh"
 write_options
-"$PELMORA" --render "$WORK/first.png" --size 640x480 2>"$WORK/err1" || fail "first start failed"
 pages="$XDG_DOCUMENTS_DIR/Pelmora Pages"
-[ -f "$pages/home.pelm" ] || fail "home.pelm was not copied"
 templates=$(ls "$(dirname "$PELMORA")/pages" | sort)
+gone=$(sh -c 'echo $$')   # the id of a process that has ended
+hex=0123456789abcdef
+
+# A disk that fills up during the first copy: the pages are larger than the file size
+# limit (writes past it fail with EFBIG once SIGXFSZ is ignored).
+mkdir -p "$XDG_DOCUMENTS_DIR"
+(trap '' XFSZ; ulimit -f 3; exec "$PELMORA" --render "$WORK/full.png" --size 640x480) 2>"$WORK/err0" || true
+grep -qF "Failed to create page folder..." "$WORK/err0" || fail "no message for the failed copy: $(cat "$WORK/err0")"
+[ ! -e "$pages" ] || fail "a half-filled page folder was left: $(ls "$pages" | tr '\n' ' ')"
+[ -z "$(ls -A "$XDG_DOCUMENTS_DIR")" ] || fail "the failed copy left: $(ls -A "$XDG_DOCUMENTS_DIR")"
+
+# A copy killed earlier left its temporary folder; another start is still copying.
+stale="$XDG_DOCUMENTS_DIR/.Pelmora Pages.$gone-$hex.tmp"
+running="$XDG_DOCUMENTS_DIR/.Pelmora Pages.$$-$hex.tmp"
+mkdir -p "$stale" "$running"
+head -c 100 "$(dirname "$PELMORA")/pages/home.pelm" > "$stale/home.pelm"
+
+"$PELMORA" --render "$WORK/first.png" --size 640x480 2>"$WORK/err1" || fail "first start failed"
+[ -f "$pages/home.pelm" ] || fail "home.pelm was not copied"
 [ "$(ls "$pages" | sort)" = "$templates" ] || fail "page folder differs from the templates"
+cmp -s "$pages/home.pelm" "$(dirname "$PELMORA")/pages/home.pelm" || fail "home.pelm differs from its template"
 [ -s "$WORK/first.png" ] || fail "no picture"
 ! grep -q . "$WORK/err1" || fail "unexpected message: $(cat "$WORK/err1")"
+[ ! -e "$stale" ] || fail "the interrupted copy's folder was not removed"
+[ -d "$running" ] || fail "a running start's folder was removed"
+rm -r "$running"
+
+# Killed writes left temporary files beside the pages and the options.
+options="$XDG_DATA_HOME/Pelmora"
+leftovers=("$pages/.home.pelm.$gone-$hex.tmp" "$pages/home.pelm.$gone.tmp"
+           "$options/.options.xml.$gone-$hex.tmp" "$options/options.xml.$gone.tmp")
+kept=("$pages/.games.pelm.$$-$hex.tmp" "$pages/notes.$gone.tmp")
+for f in "${leftovers[@]}" "${kept[@]}"; do echo half > "$f"; done
+
 # The user deletes a sub-page: the next start must not bring it back.
 victim=$(ls "$pages" | grep -v '^home.pelm$' | head -n 1)
 rm "$pages/$victim"
 "$PELMORA" --render "$WORK/second.png" --size 640x480 2>/dev/null || fail "second start failed"
 [ ! -e "$pages/$victim" ] || fail "templates copied again on a later start"
+for f in "${leftovers[@]}"; do [ ! -e "$f" ] || fail "leftover not removed: $f"; done
+for f in "${kept[@]}"; do [ -e "$f" ] || fail "removed a file that is not a leftover of a gone process: $f"; done
 echo "first start: ok"
