@@ -207,6 +207,14 @@ static int app_open_first_pages(const char *command_line)
     return result;
 }
 
+// A folder beside the program; left empty (nothing found there) when the path would not
+// fit, since a cut path would name another folder.
+static void app_program_subfolder(char *out, size_t cap, const char *name)
+{
+    if ((size_t)snprintf(out, cap, "%s%s", exe_location, name) >= cap)
+        out[0] = 0;
+}
+
 // The part of start-up shared by the launcher and --render: everything up to the first
 // drawn frame. command_line is the quoted page text (app_command_line_text) or empty.
 // width and height, when above 0, replace the computed window size.
@@ -217,8 +225,8 @@ int app_start(const char *command_line, int width, int height)
     last_host_model_used = last_page_model_used = -1;
     app_resolve_folders();
     app_load_options();
-    snprintf(object_dir_location, sizeof object_dir_location, "%smodels/", exe_location);
-    snprintf(page_template_dir_location, sizeof page_template_dir_location, "%spages/", exe_location);
+    app_program_subfolder(object_dir_location, sizeof object_dir_location, "models/");
+    app_program_subfolder(page_template_dir_location, sizeof page_template_dir_location, "pages/");
     app_resolve_page_folder();
     memset(keys, 0, sizeof keys);
 
