@@ -8,18 +8,20 @@
 //
 // The input rule. Toolkit handlers never call the application: each event becomes a record
 // in the input ring (platform/event_queue.h). The application takes records only in its own
-// loops, through platform_pump_events (toolkit events, then evq_drain into app_window_proc):
-// the main loop, and every loop the application runs itself (a transition that animates to
-// its end). app_window_proc is therefore never re-entered: a drain started inside it is
+// loops, through platform_pump_events in event_queue.h (toolkit events, then evq_drain into
+// app_window_proc): the main loop, and every loop the application runs itself (a transition
+// that animates to its end). app_window_proc is therefore never re-entered: a drain started inside it is
 // refused and the records wait, in order, for the drain that is running. While a message
 // box, menu or dialog runs its own event loop (bracketed by evq_modal_enter/leave):
 //   - input for the main window is queued, or dropped where the application ignores input
 //     meanwhile (EVQ_MODAL_DROP_INPUT);
 //   - an expose is answered by the redraw hook, which draws the current scene again and
 //     changes no state (evq_set_redraw_hook); a resize waits in the ring;
-//   - a close of the main window waits in the ring, and a quit request (sys_post_quit, a
-//     signal) stays posted: both are honoured as soon as the modal loop returns to the
-//     application's own loop;
+//   - a close of the main window that the toolkit lets through waits in the ring, and a quit
+//     request (sys_post_quit, a signal) stays posted: both are honoured as soon as the modal
+//     loop returns to the application's own loop;
+//   - menus, dialogs and boxes call evq_modal_enter before their loop and evq_modal_leave
+//     after it;
 //   - SIGTERM and SIGINT leave every modal loop as if cancelled (and later boxes answer
 //     "cancel" without showing), so the program reaches its normal shutdown.
 #pragma once
