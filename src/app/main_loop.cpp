@@ -10,6 +10,7 @@
 #include "platform/window.h"
 #include "scene/scene.h"
 #include "scene/scene_draw.h"
+#include "storage/xml.h"
 #include "support/mouse.h"
 #include "support/timer.h"
 
@@ -133,7 +134,9 @@ static void app_redraw_current_scene()
 }
 
 // Input waiting in the ring is handled before the quit check, so a close queued while a
-// modal loop ran is honoured on the first pass after it returns.
+// modal loop ran is honoured on the first pass after it returns. When SIGTERM or SIGINT ended
+// the loop, a page with unsaved edits is saved, as the close question's "Yes" would: nobody
+// is there to be asked.
 void app_main_loop()
 {
     evq_set_redraw_hook(app_redraw_current_scene);
@@ -149,5 +152,9 @@ void app_main_loop()
             if (!app_run_due_work(timer_get_time_ms(&frame_timer)))
                 platform_pump_events(app_time_to_next_deadline());
         }
+    }
+    if (platform_signalled() && scene_changed == 1) {
+        xml_save_page(scene_page_file_name);
+        scene_changed = 0;
     }
 }

@@ -1,7 +1,15 @@
 // SIGTERM while the main thread blocks in a system call: the call returns EINTR at once (the
 // handler does not restart it) and the quit is posted, also when the kernel gave the signal
-// to another thread. Each case runs in a child process, so this process keeps its state.
+// to another thread; those cases run in a child process. And the main loop ends on a signal,
+// keeping unsaved edits: that case signals this process and so runs last.
+#include "gl_harness.h"
+#include "app/pelmora.h"
+#include "page/node.h"
 #include "platform/window.h"
+#include "scene/scene.h"
+#include "storage/xml.h"
+#include "support/paths.h"
+#include "test_files.h"
 #include <gtest/gtest.h>
 #include <cerrno>
 #include <csignal>
@@ -64,4 +72,25 @@ TEST(Signals, TermInterruptsABlockedReadAndPostsTheQuit)
         }
         EXPECT_EQ(test_wait_ms(pid, 5000), 0) << c.name;
     }
+}
+
+TEST(Signals, MainLoopEndsOnTermAndSavesUnsavedEdits)
+{
+    test_temp_folder folder{"pelmora-signals"};
+    ASSERT_FALSE(folder.path.empty());
+    snprintf(page_dir_location, sizeof page_dir_location, "%s/", folder.path.c_str());
+    write_text(folder.file("edited.pelm"),
+               "<page>\n<pffv>004</pffv>\n<node>\n<type>object</type>\n<name>Moved</name>\n"
+               "<description></description>\n<x_position>0</x_position>\n<y_position>0</y_position>\n"
+               "<model></model>\n</node>\n</page>\n");
+    gl_test_reset_scene(0.07f, 0.13f, 0.19f);
+    ASSERT_EQ(scene_load_page("edited.pelm", "Edited"), 0);
+    node[0].x = 30;   // an edit not yet saved
+    scene_changed = 1;
+    raise(SIGTERM);
+    run = 1;
+    app_main_loop();   // returns at once: the signal posted the quit
+    EXPECT_EQ(run, 0);
+    EXPECT_NE(read_text(folder.file("edited.pelm")).find("<x_position>30.00</x_position>"), std::string::npos);
+    EXPECT_EQ(scene_changed, 0);
 }
