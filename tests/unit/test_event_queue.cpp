@@ -104,8 +104,9 @@ TEST_F(EventQueue, FullRingNeverLosesAButtonKeyOrClose)
         push(i % 2 ? SYS_EV_WHEEL : SYS_EV_MOUSE_MOVE, i);
     EXPECT_LE(evq_total(), EVQ_CAPACITY);
     const int kept[] = {SYS_EV_BUTTON_DOWN, SYS_EV_BUTTON_UP, SYS_EV_DOUBLE_CLICK, SYS_EV_KEY_DOWN, SYS_EV_KEY_UP};
+    // As many as the ring holds besides the close: every move and wheel must make way.
     int pushed = 0;
-    for (int i = 0; i < 100; i++, pushed++)
+    for (int i = 0; i < EVQ_CAPACITY - 2; i++, pushed++)
         push(kept[i % 5], 1000 + i);
     push(SYS_EV_CLOSE, 5000);
     evq_drain(test_record);
@@ -120,11 +121,12 @@ TEST_F(EventQueue, FullRingNeverLosesAButtonKeyOrClose)
     EXPECT_EQ(test_drained.back().type, SYS_EV_CLOSE);
 }
 
-TEST_F(EventQueue, RingOfUnhandledKeysStillTakesTheClose)
+TEST_F(EventQueue, RingOfUnhandledButtonsAndKeysStillTakesTheClose)
 {
+    const int kept[] = {SYS_EV_BUTTON_DOWN, SYS_EV_BUTTON_UP, SYS_EV_DOUBLE_CLICK, SYS_EV_KEY_DOWN, SYS_EV_KEY_UP};
     int refused = 0;
     for (int i = 0; i < EVQ_CAPACITY + 10; i++) {
-        sys_event e = test_event(SYS_EV_KEY_DOWN, i);
+        sys_event e = test_event(kept[i % 5], i);
         refused += evq_push(&e) == EVQ_DROPPED;
     }
     EXPECT_EQ(refused, 11);   // all but one slot, which is held for the close
@@ -134,8 +136,9 @@ TEST_F(EventQueue, RingOfUnhandledKeysStillTakesTheClose)
     EXPECT_EQ(evq_push(&move), EVQ_DROPPED);
     evq_drain(test_record);
     ASSERT_EQ((int)test_drained.size(), EVQ_CAPACITY);
+    for (int i = 0; i < EVQ_CAPACITY - 1; i++)
+        ASSERT_EQ(test_drained[i].x, i);   // the first ones pushed, none replaced
     EXPECT_EQ(test_drained.back().type, SYS_EV_CLOSE);
-    EXPECT_EQ(test_drained[EVQ_CAPACITY - 2].x, EVQ_CAPACITY - 2);
 }
 
 // A handler that pumps events itself, as a transition animating to its end would.
