@@ -1,12 +1,16 @@
-// The main loop: all pending window events first, then the 100 ms hover poll and the 25 ms
-// scene steps with their catch-up, and a forced redraw after 26 quiet steps. Between
-// deadlines the loop waits for events instead of spinning.
+// The main loop: all pending window events first (the input ring drained into the window
+// procedure), then the 100 ms hover poll and the 25 ms scene steps with their catch-up, and a
+// forced redraw after 26 quiet steps. Between deadlines the loop waits for events instead of
+// spinning.
 #include "app/pelmora.h"
 #include "gl/vorn_gl.h"
 #include "page/node.h"
+#include "platform/event_queue.h"
 #include "platform/instance.h"
 #include "platform/window.h"
 #include "scene/scene.h"
+#include "scene/scene_draw.h"
+#include "storage/xml.h"
 #include "support/mouse.h"
 #include "support/timer.h"
 
@@ -118,19 +122,38 @@ static uint32_t app_time_to_next_deadline()
     return wait < 0 ? 0 : (uint32_t)wait + 1;
 }
 
+// Answers an expose while a message box, menu or dialog runs its own loop: the current scene
+// drawn again, nothing stepped, no flag changed.
+void app_redraw_current_scene()
+{
+    if (gl_window_is_minimised())
+        return;
+    gl_window_make_current();
+    scene_draw_frame();
+    gl_window_swap();
+}
+
+// Input waiting in the ring is handled before the quit check, so a close queued while a
+// modal loop ran is honoured on the first pass after it returns. When SIGTERM or SIGINT ended
+// the loop, a page with unsaved edits is saved, as the close question's "Yes" would: nobody
+// is there to be asked.
 void app_main_loop()
 {
     instance_accept_hand_overs();
     while (run) {
         reset_frame_timer();
         while (run) {
-            platform_process_events(0);
+            platform_pump_events(0);
             if (platform_quit_posted()) {
                 run = 0;
                 break;
             }
             if (!app_run_due_work(timer_get_time_ms(&frame_timer)))
-                platform_process_events(app_time_to_next_deadline());
+                platform_pump_events(app_time_to_next_deadline());
         }
+    }
+    if (platform_signalled() && scene_changed == 1) {
+        scene_save_page(scene_page_file_name);
+        scene_changed = 0;
     }
 }

@@ -2,6 +2,7 @@
 // poll, shutdown, the hand-over of a page from a second start, and the window re-creation
 // when anti-aliasing is switched. Also the command-line tools for page and model authors.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include "app/interaction.h"
 
@@ -45,11 +46,17 @@ void app_main_loop();
 // Fills page_dir_location as start-up does: the option, or "<documents>/Pelmora Pages/"
 // created and filled from the templates on first use.
 void app_resolve_page_folder();
+// exe_location + name into out; left empty (nothing found there) when the path would not
+// fit, since a cut path would name another folder.
+void app_program_subfolder(char *out, size_t cap, const char *name);
 
 // One pass of the scene clock: runs the hover poll and the steps that are due. Returns 1
 // when it did any work. Used by the main loop and by tests that drive the clock.
 int app_run_due_work(uint32_t now);
 void app_hover_poll();
+// Draws the current scene again and shows it, changing nothing else: the answer to an
+// expose while a message box, menu or dialog runs its own loop.
+void app_redraw_current_scene();
 
 // Tools for page and model authors; each returns the process exit status.
 int tool_convert_page(const char *in, const char *out);

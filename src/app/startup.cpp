@@ -7,6 +7,7 @@
 #include "models/model.h"
 #include "models/object_files.h"
 #include "page/node.h"
+#include "platform/event_queue.h"
 #include "platform/folders.h"
 #include "platform/instance.h"
 #include "platform/sys.h"
@@ -207,9 +208,7 @@ static int app_open_first_pages(const char *command_line)
     return result;
 }
 
-// A folder beside the program; left empty (nothing found there) when the path would not
-// fit, since a cut path would name another folder.
-static void app_program_subfolder(char *out, size_t cap, const char *name)
+void app_program_subfolder(char *out, size_t cap, const char *name)
 {
     if ((size_t)snprintf(out, cap, "%s%s", exe_location, name) >= cap)
         out[0] = 0;
@@ -243,6 +242,7 @@ int app_start(const char *command_line, int width, int height)
         app_show("Pelmora could not create its OpenGL window.", SYS_MB_OK | SYS_MB_ICONSTOP);
         return 1;
     }
+    evq_set_redraw_hook(app_redraw_current_scene);
     app_graphics_check();
     gl_window_show();
     gl_window_raise();

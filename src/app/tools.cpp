@@ -34,7 +34,7 @@ static void tool_models_beside_program()
 {
     if (platform_exe_folder(exe_location, sizeof exe_location) != 0)
         str_copy(exe_location, "./", sizeof exe_location);
-    snprintf(object_dir_location, sizeof object_dir_location, "%smodels/", exe_location);
+    app_program_subfolder(object_dir_location, sizeof object_dir_location, "models/");
 }
 
 int tool_convert_page(const char *in, const char *out)

@@ -76,6 +76,16 @@ void gl_set_state()
     glEnable(GL_CULL_FACE);
 }
 
+double gl_pixel_ratio = 1.0;
+
+void gl_set_viewport(int width, int height)
+{
+    gl_pixel_ratio = gl_window_device_pixel_ratio();
+    if (gl_pixel_ratio <= 0)
+        gl_pixel_ratio = 1.0;
+    glViewport(0, 0, (int)(width * gl_pixel_ratio + 0.5), (int)(height * gl_pixel_ratio + 0.5));
+}
+
 void gl_destroy_window()
 {
     gl_window_destroy();

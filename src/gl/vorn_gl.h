@@ -17,6 +17,12 @@ void gl_set_state();
 int WGLisExtensionSupported(const char *name);
 int WGLisExtensionInList(const char *list, const char *name);
 
+// Sets the GL viewport for a window of width x height logical pixels: the framebuffer's
+// device pixels at the window's pixel ratio, kept in gl_pixel_ratio. The helpers below take
+// window positions in logical pixels and turn them into device pixels with it.
+void gl_set_viewport(int width, int height);
+extern double gl_pixel_ratio;
+
 float GetOGLPos(int window_x, int window_y, float *x, float *y, float depth);
 int selection(int window_x, int window_y);
 int selection_nearest_hit(const uint32_t *buffer, int hits);

@@ -16,8 +16,8 @@ float GetOGLPos(int window_x, int window_y, float *x, float *y, float depth)
     glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
     glGetDoublev(GL_PROJECTION_MATRIX, projection);
     glGetIntegerv(GL_VIEWPORT, viewport);
-    float wx = (float)window_x;
-    float wy = (float)viewport[3] - (float)window_y;
+    float wx = (float)(window_x * gl_pixel_ratio);
+    float wy = (float)viewport[3] - (float)(window_y * gl_pixel_ratio);
     float read = 0;
     glReadPixels((int)wx, (int)wy, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &read);
     float used = depth != 0 ? depth : read;
@@ -59,7 +59,7 @@ static int selection_label(int window_x, int window_y)
 }
 
 // The eye-space ray under a window pixel, for leaving unreachable nodes out of the pass.
-static void selection_set_ray(int window_x, int window_y, const GLint viewport[4])
+static void selection_set_ray(double window_x, double window_y, const GLint viewport[4])
 {
     GLdouble identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, projection[16];
     glGetDoublev(GL_PROJECTION_MATRIX, projection);
@@ -87,7 +87,8 @@ int selection(int window_x, int window_y)
     static GLuint buffer[512];
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
-    selection_set_ray(window_x, window_y, viewport);
+    double device_x = window_x * gl_pixel_ratio, device_y = window_y * gl_pixel_ratio;
+    selection_set_ray(device_x, device_y, viewport);
     glSelectBuffer(512, buffer);
     glRenderMode(GL_SELECT);
     glInitNames();
@@ -95,7 +96,8 @@ int selection(int window_x, int window_y)
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
-    gluPickMatrix(window_x, viewport[3] - window_y, 1, 1, viewport);
+    // One logical pixel square, as at a ratio of 1.
+    gluPickMatrix(device_x, viewport[3] - device_y, gl_pixel_ratio, gl_pixel_ratio, viewport);
     gluPerspective(scene_fov, (double)viewport[2] / (double)(viewport[3] > 0 ? viewport[3] : 1), 5.0, 200.0);
     glMatrixMode(GL_MODELVIEW);
     scene_draw_nodes();

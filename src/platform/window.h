@@ -1,6 +1,29 @@
 // The main window and its OpenGL context, input events, the event pump and the screen.
 // Input arrives as plain sys_event records handed to app_window_proc; the application
-// never sees a toolkit type. Implemented in src/platform/qt.
+// never sees a toolkit type. Implemented in src/platform/qt, stubbed in src/platform/null.
+//
+// Pixels: sizes and positions here are logical pixels, as the desktop reports them (the
+// screen, the window, mouse positions). Only the GL viewport, the framebuffer, read-back and
+// picking use device pixels = logical x gl_window_device_pixel_ratio().
+//
+// The input rule. Toolkit handlers never call the application: each event becomes a record
+// in the input ring (platform/event_queue.h). The application takes records only in its own
+// loops, through platform_pump_events in event_queue.h (toolkit events, then evq_drain into
+// app_window_proc): the main loop, and every loop the application runs itself (a transition
+// that animates to its end). app_window_proc is therefore never re-entered: a drain started inside it is
+// refused and the records wait, in order, for the drain that is running. While a message
+// box, menu or dialog runs its own event loop (bracketed by evq_modal_enter/leave):
+//   - input for the main window is queued, or dropped where the application ignores input
+//     meanwhile (EVQ_MODAL_DROP_INPUT);
+//   - an expose is answered by the redraw hook, which draws the current scene again and
+//     changes no state (evq_set_redraw_hook); a resize waits in the ring;
+//   - a close of the main window that the toolkit lets through waits in the ring, and a quit
+//     request (sys_post_quit, a signal) stays posted: both are honoured as soon as the modal
+//     loop returns to the application's own loop;
+//   - menus, dialogs and boxes call evq_modal_enter before their loop and evq_modal_leave
+//     after it;
+//   - SIGTERM and SIGINT leave every modal loop as if cancelled (and later boxes answer
+//     "cancel" without showing), so the program reaches its normal shutdown.
 #pragma once
 #include <cstdint>
 
@@ -14,11 +37,11 @@ enum { SYS_BUTTON_LEFT = 1, SYS_BUTTON_RIGHT = 2, SYS_BUTTON_MIDDLE = 3 };
 
 struct sys_event {
     int type;
-    int x, y;          // device pixels from the window's top-left corner
+    int x, y;          // logical pixels from the window's top-left corner
     int button;        // SYS_BUTTON_*
     int wheel_delta;   // 120 per notch, positive away from the user
     int key;           // Windows-style virtual-key code (VK_*), 0 when unknown
-    int width, height; // SYS_EV_RESIZE: new size in device pixels
+    int width, height; // SYS_EV_RESIZE: new size in logical pixels
 };
 
 // Provided by the application: the one entry point for window input.
@@ -27,10 +50,13 @@ void app_window_proc(const sys_event *e);
 // ---- start and pump -----------------------------------------------------------------------
 // Creates the toolkit application object. Call once, first.
 void platform_init(int *argc, char **argv);
-// Handles every pending event; when none is pending, waits at most wait_ms for one.
+// Handles every pending toolkit event; when none is pending, waits at most wait_ms for one.
+// Input only fills the ring: nothing reaches app_window_proc from here.
 void platform_process_events(uint32_t wait_ms);
-// 1 once sys_post_quit was called or the toolkit asked to quit.
+// 1 once sys_post_quit was called, the toolkit asked to quit, or SIGTERM or SIGINT came.
 int platform_quit_posted();
+// 1 once SIGTERM or SIGINT came: modal loops are being cancelled and the program must end.
+int platform_signalled();
 void platform_sleep_ms(int ms);
 // Message boxes answer with their default button and print to standard error instead
 // of showing (used by --render and by tests).
@@ -38,8 +64,12 @@ void platform_set_unattended(int unattended);
 int platform_unattended();
 
 // ---- screen and window ----------------------------------------------------------------------
+// The primary screen in logical pixels.
 void platform_screen_size(int *width, int *height);
-// Creates the main window centred at (x, y) with a compatibility-profile context:
+// Device pixels per logical pixel of the main window (1 without a window).
+double gl_window_device_pixel_ratio();
+// Creates the main window at (x, y) with the given size, all in logical pixels, and a
+// compatibility-profile context:
 // double-buffered RGBA, 16-bit depth, no stencil, samples 0, 2 or 4. Makes it current.
 // 0 success; 1 the window or context could not be made.
 int gl_window_create(const char *title, int x, int y, int width, int height, int samples);
@@ -58,3 +88,4 @@ void gl_window_request_update(); // an expose will follow
 int gl_window_save_png(const char *path);
 int gl_window_is_minimised();
 int gl_window_is_exposed();
+

@@ -52,7 +52,7 @@ void scene_resize(int width, int height)
     gluPerspective(scene_fov, (double)width / (double)height, SCENE_NEAR_PLANE, SCENE_FAR_PLANE);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glViewport(0, 0, width, height);
+    gl_set_viewport(width, height);
     scene_floor.window_width = width;
     scene_floor.window_height = height;
     scene_floor.depth = 0;

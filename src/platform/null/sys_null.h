@@ -14,6 +14,9 @@ extern sys_null_box sys_null_boxes[SYS_NULL_MAX_BOXES];
 extern int sys_null_box_total;
 extern int sys_null_quit_posted;
 extern int sys_null_print_boxes;   // 1: also write each box to standard error
+// 1: behave as after SIGTERM: the quit is posted and boxes answer "cancel" without showing
+// (so they are not recorded).
+extern int sys_null_signalled;
 
 // Folders the null platform reports; empty (the default) means "not known". The exe
 // folder ends with "/".

@@ -1,6 +1,7 @@
 // Null platform: no window. Creating one fails unless a test lets it pretend to succeed
 // (GL calls then go nowhere); every query reports "no window", so code that links the
-// drawing modules runs in tests and tools without a display.
+// drawing modules runs in tests and tools without a display. Input reaches the
+// application only through records a test pushes into the ring (event_queue.h).
 #include "platform/window.h"
 #include "platform/null/sys_null.h"
 
@@ -8,11 +9,13 @@ int sys_null_window_creatable = 0;
 
 void platform_init(int *, char **) {}
 void platform_process_events(uint32_t) {}
-int platform_quit_posted() { return 0; }
+int platform_quit_posted() { return sys_null_quit_posted || sys_null_signalled; }
+int platform_signalled() { return sys_null_signalled; }
 void platform_sleep_ms(int) {}
 void platform_set_unattended(int) {}
 int platform_unattended() { return 1; }
 void platform_screen_size(int *width, int *height) { *width = 1920; *height = 1080; }
+double gl_window_device_pixel_ratio() { return 1.0; }
 int gl_window_create(const char *, int, int, int, int, int) { return sys_null_window_creatable ? 0 : 1; }
 void gl_window_destroy() {}
 int gl_window_samples() { return 0; }

@@ -1,22 +1,108 @@
-// Qt platform: message boxes on the main window and the quit request of the message loop.
-// In unattended mode (--render, tests) a box is written to standard error and answered
-// with its default button, so nothing ever blocks a run without a user.
+// Qt platform: message boxes on the main window, the quit request of the message loop, and
+// SIGTERM/SIGINT, which end the program in every state. In unattended mode (--render, tests)
+// a box is written to standard error and answered with its default button, so nothing ever
+// blocks a run without a user.
 #include "platform/sys.h"
+#include "platform/event_queue.h"
 #include "platform/window.h"
 #include "platform/qt/qt_window.h"
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
+#include <QSocketNotifier>
 #include <QString>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
 
 static volatile sig_atomic_t sys_qt_quit_posted = 0;
+static volatile sig_atomic_t sys_qt_signals_seen = 0;
 static int sys_qt_unattended = 0;
 
 void sys_post_quit() { sys_qt_quit_posted = 1; }
 int platform_quit_posted() { return sys_qt_quit_posted; }
+int platform_signalled() { return sys_qt_signals_seen > 0; }
 void platform_set_unattended(int unattended) { sys_qt_unattended = unattended; }
 int platform_unattended() { return sys_qt_unattended; }
+
+// ---- signals ---------------------------------------------------------------------------------
+// The handler only sets flags and writes one byte into a pipe whose notifier wakes the event
+// loop (also inside a modal loop), where the modal loops are cancelled. It is installed
+// without SA_RESTART, so a system call blocking the main thread returns EINTR; a signal that
+// the kernel gave to another thread (Qt's, the GL driver's) is passed on to the main thread
+// for that reason. A second signal ends the program at once, for a shutdown that hangs.
+
+static int sys_qt_wake_pipe[2] = {-1, -1};
+static pthread_t sys_qt_main_thread;
+
+static void sys_qt_on_signal(int sig)
+{
+    if (!pthread_equal(pthread_self(), sys_qt_main_thread)) {
+        pthread_kill(sys_qt_main_thread, sig);
+        return;
+    }
+    if (sys_qt_signals_seen > 0) {
+        signal(sig, SIG_DFL);
+        raise(sig);
+        return;
+    }
+    int saved = errno;
+    sys_qt_signals_seen = 1;
+    sys_qt_quit_posted = 1;
+    char byte = 1;
+    ssize_t written = write(sys_qt_wake_pipe[1], &byte, 1);
+    (void)written;
+    errno = saved;
+}
+
+static void sys_qt_on_wake()
+{
+    char bytes[64];
+    while (read(sys_qt_wake_pipe[0], bytes, sizeof bytes) > 0) {
+    }
+    sys_qt_cancel_modal_loops();
+}
+
+void sys_qt_watch_signals()
+{
+    sys_qt_main_thread = pthread_self();
+    if (pipe2(sys_qt_wake_pipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+        auto *notifier = new QSocketNotifier(sys_qt_wake_pipe[0], QSocketNotifier::Read, qApp);
+        QObject::connect(notifier, &QSocketNotifier::activated, sys_qt_on_wake);
+    }
+    struct sigaction action = {};
+    action.sa_handler = sys_qt_on_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;   // no SA_RESTART: blocking calls return EINTR
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+void sys_qt_cancel_modal_loops()
+{
+    // Bounded: a widget that refuses to close is not asked forever.
+    for (int i = 0; i < 32; i++) {
+        QWidget *w = QApplication::activePopupWidget();
+        if (!w)
+            w = QApplication::activeModalWidget();
+        if (!w)
+            return;
+        auto *box = qobject_cast<QMessageBox *>(w);
+        auto *dialog = qobject_cast<QDialog *>(w);
+        if (box && box->escapeButton())
+            box->escapeButton()->click();
+        else if (dialog)
+            dialog->reject();
+        else
+            w->close();
+    }
+}
+
+// ---- message boxes -----------------------------------------------------------------------------
 
 static int sys_qt_default_button(int buttons)
 {
@@ -53,9 +139,18 @@ static int sys_qt_result(int pressed)
     }
 }
 
+// The answer of a box left by Escape: OK, No, or Cancel.
+static int sys_qt_cancel_button(int buttons)
+{
+    return buttons == SYS_MB_YESNO ? SYS_IDNO : buttons == SYS_MB_YESNOCANCEL ? SYS_IDCANCEL : SYS_IDOK;
+}
+
+// After a signal no box is shown: the program is on its way out and answers "cancel".
 int sys_message_box(const char *text, const char *caption, int flags)
 {
     int buttons = flags & 0x0f;
+    if (sys_qt_signals_seen > 0)
+        return sys_qt_cancel_button(buttons);
     if (sys_qt_unattended || !qApp) {
         fprintf(stderr, "%s: %s\n", caption, text);
         return sys_qt_default_button(buttons);
@@ -63,5 +158,10 @@ int sys_message_box(const char *text, const char *caption, int flags)
     QMessageBox box(sys_qt_icon(flags & 0xf0), QString::fromUtf8(caption),
                     QString::fromUtf8(text), sys_qt_buttons(buttons));
     qt_window_parent_dialog(&box);
-    return sys_qt_result(box.exec());
+    evq_modal_enter(EVQ_MODAL_QUEUE_INPUT);
+    int pressed = box.exec();
+    evq_modal_leave();
+    if (sys_qt_signals_seen > 0)
+        return sys_qt_cancel_button(buttons);
+    return sys_qt_result(pressed);
 }

@@ -1,7 +1,9 @@
 // Qt platform: the application object, the event pump, the screen, and the main window as
 // a QWindow with a compatibility-profile QOpenGLContext. Qt input events become sys_event
-// records for app_window_proc; sizes and positions are in device pixels.
+// records pushed into the input ring (never a call into the application); sizes and
+// positions are logical pixels, the framebuffer and read-back device pixels.
 #include "platform/window.h"
+#include "platform/event_queue.h"
 #include "platform/sys.h"
 #include "platform/qt/qt_window.h"
 #include <QAbstractEventDispatcher>
@@ -20,7 +22,6 @@
 #include <QWindow>
 #include <GL/gl.h>
 #include <clocale>
-#include <csignal>
 #include <memory>
 #include <vector>
 
@@ -67,51 +68,57 @@ static int window_qt_button(Qt::MouseButton b)
 
 // ---- the main window ---------------------------------------------------------------------------
 
+static void window_qt_push(int type)
+{
+    sys_event ev{};
+    ev.type = type;
+    evq_push(&ev);
+}
+
 class window_qt_main : public QWindow {
 public:
-    window_qt_main() { setSurfaceType(QWindow::OpenGLSurface); }
+    window_qt_main()
+    {
+        setSurfaceType(QWindow::OpenGLSurface);
+        // On a screen of another pixel ratio the logical size stays but the framebuffer
+        // changes: a resize record makes the application set its viewport again.
+        QObject::connect(this, &QWindow::screenChanged, [this] { push_resize(); });
+    }
 
 protected:
     bool event(QEvent *e) override
     {
         if (e->type() == QEvent::Close) {
-            sys_event ev{};
-            ev.type = SYS_EV_CLOSE;
-            app_window_proc(&ev);
+            window_qt_push(SYS_EV_CLOSE);
             e->ignore();   // the application decides whether to quit
             return true;
         }
-        if (e->type() == QEvent::FocusOut) {
-            sys_event ev{};
-            ev.type = SYS_EV_FOCUS_OUT;
-            app_window_proc(&ev);
-        }
+        if (e->type() == QEvent::FocusOut)
+            window_qt_push(SYS_EV_FOCUS_OUT);
         return QWindow::event(e);
     }
     void exposeEvent(QExposeEvent *) override
     {
-        if (!isExposed())
-            return;
-        sys_event ev{};
-        ev.type = SYS_EV_EXPOSE;
-        app_window_proc(&ev);
+        if (isExposed())
+            evq_post_expose();
     }
-    void resizeEvent(QResizeEvent *) override
+    void push_resize()
     {
         sys_event ev{};
         ev.type = SYS_EV_RESIZE;
-        ev.width = (int)(width() * devicePixelRatio());
-        ev.height = (int)(height() * devicePixelRatio());
-        app_window_proc(&ev);
+        ev.width = width();
+        ev.height = height();
+        evq_push(&ev);
     }
+    void resizeEvent(QResizeEvent *) override { push_resize(); }
     void send_mouse(int type, QMouseEvent *e)
     {
         sys_event ev{};
         ev.type = type;
-        ev.x = (int)(e->position().x() * devicePixelRatio());
-        ev.y = (int)(e->position().y() * devicePixelRatio());
+        ev.x = (int)e->position().x();
+        ev.y = (int)e->position().y();
         ev.button = window_qt_button(e->button());
-        app_window_proc(&ev);
+        evq_push(&ev);
     }
     void mousePressEvent(QMouseEvent *e) override { send_mouse(SYS_EV_BUTTON_DOWN, e); }
     void mouseReleaseEvent(QMouseEvent *e) override { send_mouse(SYS_EV_BUTTON_UP, e); }
@@ -121,17 +128,17 @@ protected:
     {
         sys_event ev{};
         ev.type = SYS_EV_WHEEL;
-        ev.x = (int)(e->position().x() * devicePixelRatio());
-        ev.y = (int)(e->position().y() * devicePixelRatio());
+        ev.x = (int)e->position().x();
+        ev.y = (int)e->position().y();
         ev.wheel_delta = e->angleDelta().y();
-        app_window_proc(&ev);
+        evq_push(&ev);
     }
     void send_key(int type, QKeyEvent *e)
     {
         sys_event ev{};
         ev.type = type;
         ev.key = window_qt_virtual_key(e);
-        app_window_proc(&ev);
+        evq_push(&ev);
     }
     void keyPressEvent(QKeyEvent *e) override { send_key(SYS_EV_KEY_DOWN, e); }
     void keyReleaseEvent(QKeyEvent *e) override
@@ -157,18 +164,11 @@ void qt_window_parent_dialog(QWidget *dialog)
 
 // ---- start and pump ---------------------------------------------------------------------------
 
-// SIGTERM and SIGINT end the program through the message loop, like closing the window.
-static void window_qt_on_signal(int)
-{
-    sys_post_quit();
-}
-
 void platform_init(int *argc, char **argv)
 {
-    signal(SIGTERM, window_qt_on_signal);
-    signal(SIGINT, window_qt_on_signal);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     window_qt_app = new QApplication(*argc, argv);
+    sys_qt_watch_signals();
     // Qt takes over the desktop's locale; page, options and model files always use ".".
     setlocale(LC_NUMERIC, "C");
     window_qt_app->setQuitOnLastWindowClosed(false);
@@ -205,9 +205,16 @@ void platform_screen_size(int *width, int *height)
         *height = 1024;
         return;
     }
-    QSize size = s->size() * s->devicePixelRatio();
-    *width = size.width();
-    *height = size.height();
+    *width = s->size().width();
+    *height = s->size().height();
+}
+
+double gl_window_device_pixel_ratio()
+{
+    if (window_qt_window)
+        return window_qt_window->devicePixelRatio();
+    QScreen *s = QGuiApplication::primaryScreen();
+    return s ? s->devicePixelRatio() : 1.0;
 }
 
 // ---- window and context ---------------------------------------------------------------------
@@ -236,9 +243,8 @@ int gl_window_create(const char *title, int x, int y, int width, int height, int
     window_qt_window = std::make_unique<window_qt_main>();
     window_qt_window->setFormat(window_qt_format(samples));
     window_qt_window->setTitle(QString::fromUtf8(title));
-    qreal dpr = window_qt_window->devicePixelRatio();
-    window_qt_window->setGeometry((int)(x / dpr), (int)(y / dpr), (int)(width / dpr), (int)(height / dpr));
-    window_qt_window->setMinimumSize(QSize((int)(640 / dpr), (int)(480 / dpr)));
+    window_qt_window->setGeometry(x, y, width, height);
+    window_qt_window->setMinimumSize(QSize(640, 480));
     window_qt_window->create();
     window_qt_context = std::make_unique<QOpenGLContext>();
     window_qt_context->setFormat(window_qt_window->requestedFormat());
