@@ -49,7 +49,7 @@ void app_window_proc(const sys_event *e)
     case SYS_EV_KEY_DOWN:
         if (e->key >= 0 && e->key < 256)
             keys[e->key] = 1;
-        if (e->key == 0x1B && app_mode == 0)
+        if (e->key == VK_ESCAPE && app_mode == 0)
             sys_post_quit();
         break;
     case SYS_EV_KEY_UP:

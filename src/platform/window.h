@@ -35,6 +35,14 @@ enum sys_event_type {
 };
 enum { SYS_BUTTON_LEFT = 1, SYS_BUTTON_RIGHT = 2, SYS_BUTTON_MIDDLE = 3 };
 
+// Virtual-key codes of sys_event.key and the application's keys array. Letters and digits
+// are their upper-case ASCII codes ('C', 'V', 'X', 'Y', 'Z'); F1 to F12 are VK_F1 + n.
+constexpr int VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SHIFT = 0x10, VK_CONTROL = 0x11;
+constexpr int VK_MENU = 0x12, VK_ESCAPE = 0x1B, VK_SPACE = 0x20, VK_PRIOR = 0x21, VK_NEXT = 0x22;
+constexpr int VK_END = 0x23, VK_HOME = 0x24, VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27;
+constexpr int VK_DOWN = 0x28, VK_INSERT = 0x2D, VK_DELETE = 0x2E, VK_ADD = 0x6B, VK_SUBTRACT = 0x6D;
+constexpr int VK_F1 = 0x70, VK_OEM_PLUS = 0xBB, VK_OEM_MINUS = 0xBD;
+
 struct sys_event {
     int type;
     int x, y;          // logical pixels from the window's top-left corner

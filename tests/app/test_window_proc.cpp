@@ -41,10 +41,10 @@ struct quit_case {
 TEST_F(WindowProc, WhatEndsTheProgram)
 {
     const quit_case cases[] = {
-        {"Escape in normal mode", 0, make_event(SYS_EV_KEY_DOWN, 0, 0, 0, 0x1B), 1},
-        {"Escape in edit mode", 1, make_event(SYS_EV_KEY_DOWN, 0, 0, 0, 0x1B), 0},
+        {"Escape in normal mode", 0, make_event(SYS_EV_KEY_DOWN, 0, 0, 0, VK_ESCAPE), 1},
+        {"Escape in edit mode", 1, make_event(SYS_EV_KEY_DOWN, 0, 0, 0, VK_ESCAPE), 0},
         {"another key", 0, make_event(SYS_EV_KEY_DOWN, 0, 0, 0, 'A'), 0},
-        {"Escape released", 0, make_event(SYS_EV_KEY_UP, 0, 0, 0, 0x1B), 0},
+        {"Escape released", 0, make_event(SYS_EV_KEY_UP, 0, 0, 0, VK_ESCAPE), 0},
         {"closing the window", 0, make_event(SYS_EV_CLOSE), 1},
         {"a click", 0, make_event(SYS_EV_BUTTON_DOWN, 5, 5, SYS_BUTTON_LEFT), 0},
     };
@@ -59,12 +59,12 @@ TEST_F(WindowProc, WhatEndsTheProgram)
 
 TEST_F(WindowProc, KeysAreHeldBetweenDownAndUp)
 {
-    sys_event down = make_event(SYS_EV_KEY_DOWN, 0, 0, 0, 0x11);
-    sys_event up = make_event(SYS_EV_KEY_UP, 0, 0, 0, 0x11);
+    sys_event down = make_event(SYS_EV_KEY_DOWN, 0, 0, 0, VK_CONTROL);
+    sys_event up = make_event(SYS_EV_KEY_UP, 0, 0, 0, VK_CONTROL);
     app_window_proc(&down);
-    EXPECT_EQ(keys[0x11], 1);
+    EXPECT_EQ(keys[VK_CONTROL], 1);
     app_window_proc(&up);
-    EXPECT_EQ(keys[0x11], 0);
+    EXPECT_EQ(keys[VK_CONTROL], 0);
     sys_event beyond = make_event(SYS_EV_KEY_DOWN, 0, 0, 0, 300);   // no such key: ignored
     app_window_proc(&beyond);
     sys_event unknown = make_event(SYS_EV_KEY_DOWN, 0, 0, 0, -1);
