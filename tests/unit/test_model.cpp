@@ -316,6 +316,13 @@ TEST_F(ModelTest, FaceReferences)
         SCOPED_TRACE(r.face);
         model_record m;
         ASSERT_EQ(load(&m, verts + norms + r.face + "\n"), 0);
+        EXPECT_EQ(m.normal_total, 8);
+        if (r.count < 3) {
+            // Never drawn and without a material: not kept.
+            EXPECT_EQ(m.face_total, 0);
+            model_unload(&m);
+            continue;
+        }
         ASSERT_EQ(m.face_total, 1);
         const face_record &f = m.faces[0];
         EXPECT_EQ(f.vertex_count, r.count);
@@ -353,6 +360,11 @@ TEST_F(ModelTest, FaceWithVertexOutsideIsRetired)
         SCOPED_TRACE(face);
         model_record m;
         ASSERT_EQ(load(&m, head + face + "\n"), 0);
+        if (strcmp(face, "f 4 5") == 0) {
+            EXPECT_EQ(m.face_total, 0);   // two references: never kept
+            model_unload(&m);
+            continue;
+        }
         ASSERT_EQ(m.face_total, 1);
         EXPECT_EQ(m.faces[0].vertex_count, 0);
         EXPECT_EQ(m.normal_total, 1);   // no flat normal for a face that is not drawn
@@ -399,14 +411,13 @@ TEST_F(ModelTest, EachFaceWithoutNormalsGetsItsOwn)
 {
     model_record m;
     ASSERT_EQ(load(&m, "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 1 0 0\nf 1//1 2//1 3//1\nf 1 2 3\nf 3 2 1\nf 1 2\n"), 0);
-    ASSERT_EQ(m.face_total, 4);
+    ASSERT_EQ(m.face_total, 3);   // "f 1 2" is never drawn and not kept
     EXPECT_EQ(m.normal_total, 3);
     EXPECT_EQ(m.faces[0].normal[0], 0);
     EXPECT_EQ(m.faces[1].normal[0], 1);
     EXPECT_EQ(m.faces[2].normal[2], 2);
     EXPECT_FLOAT_EQ(normal_at(&m, 1)[2], 1.0f);
     EXPECT_FLOAT_EQ(normal_at(&m, 2)[2], -1.0f);
-    EXPECT_EQ(m.faces[3].vertex_count, 2);
     expect_faces_inside(&m);
     model_unload(&m);
 }
@@ -689,7 +700,7 @@ TEST_F(ModelTest, NulBytesEndTheVisibleLine)
         int vertices, normals, faces, count, material;
     } rows[] = {
         {"v 1 2 3\0 junk\nf 1 1 1\n"s, 1, 1, 1, 3, -1},
-        {"v 0 0 0\nf 1 1\0 1\n"s, 1, 0, 1, 2, -1},
+        {"v 0 0 0\nf 1 1\0 1\n"s, 1, 0, 0, 2, -1},   // two references: not kept
         {"\0v 1 2 3\nvn\0 1 0 0\nvn 0 0 1\n"s, 0, 1, 0, 0, -1},
         {"mtllib t.mtl\nv 0 0 0\nusemtl\0 a\nf 1 1 1\n"s, 1, 1, 1, 3, -1},
         {"mtllib t.mtl\nv 0 0 0\nusemtl a\0\nf 1 1 1\n"s, 1, 1, 1, 3, 0},

@@ -371,26 +371,36 @@ TEST_F(OptionsFile, PageColourRules)
 TEST_F(OptionsFile, PageFolderNeedsVersionTwo)
 {
     std::string long_folder = "/" + std::string(299, 'p');
+    std::string longest = "/" + std::string(259, 'q');
     struct {
         const char *version;
         std::string folder;
         std::string expected;
+        int result;
     } cases[] = {
-        {"002", "/home/u/Pages/", "/home/u/Pages/"},
-        {"2", "/x y/&amp;/", "/x y/&amp;/"},
-        {"001", "/home/u/Pages/", "/kept/"},
-        {"000", "/home/u/Pages/", "/kept/"},
-        {"002", long_folder, long_folder.substr(0, 260)},
-        {"002", "", ""},
+        {"002", "/home/u/Pages/", "/home/u/Pages/", 0},
+        {"2", "/x y/&amp;/", "/x y/&amp;/", 0},
+        {"001", "/home/u/Pages/", "/kept/", 0},
+        {"000", "/home/u/Pages/", "/kept/", 0},
+        {"002", longest, longest, 0},
+        // Cut to 260 characters it would name another folder: the file is refused and
+        // nothing in it is taken over.
+        {"002", longest + "/", "/kept/", 1},
+        {"002", long_folder, "/kept/", 1},
+        {"001", long_folder, "/kept/", 0},   // not read at all before version 2
+        {"002", "", "", 0},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(std::string(c.version) + " " + c.folder);
         options_set_defaults();
         str_copy(pelmora_options.page_folder, "/kept/", 261);
-        std::string body = "\t<page_folder>" + c.folder + "</page_folder>\n\t<reflections>0</reflections>\n";
-        ASSERT_EQ(load_text(options_file(c.version, body)), 0);
+        std::string body = "\t<show_home_page_title>0</show_home_page_title>\n\t<page_folder>" + c.folder +
+                           "</page_folder>\n\t<reflections>0</reflections>\n";
+        ASSERT_EQ(load_text(options_file(c.version, body)), c.result);
         EXPECT_EQ(std::string(pelmora_options.page_folder), c.expected);
-        EXPECT_EQ(pelmora_options.reflections, 0);   // reading goes on behind it
+        // Reading goes on behind an accepted folder; a refused file changes nothing.
+        EXPECT_EQ(pelmora_options.reflections, c.result == 0 ? 0 : 1);
+        EXPECT_EQ(pelmora_options.show_home_page_title, c.result == 0 ? 0 : 1);
     }
 }
 
