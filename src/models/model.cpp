@@ -3,6 +3,7 @@
 // Sections: allocation, files read as lines, numbers, materials, OBJ files, the table.
 #include "models/model.h"
 #include "support/paths.h"
+#include "support/read_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,9 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <locale.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 model_record models[MAX_MODELS];
@@ -94,22 +93,18 @@ struct text_line {
     const char *e;
 };
 
-// Opens a regular file. 0 on success, 1 when it cannot be opened or memory ran out (a
-// folder or a device is not a model file).
-static int text_reader_open(text_reader *r, const char *path)
+// Opens a regular file of at most cap bytes without waiting (a FIFO, device, socket or
+// folder is no model file and is refused at once). 0 on success, 1 when it is refused or
+// memory ran out.
+static int text_reader_open(text_reader *r, const char *path, int64_t cap)
 {
     memset(r, 0, sizeof *r);
     r->fd = -1;
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    int64_t size = 0;
+    int fd = read_file_open(path, cap, &size);
     if (fd < 0)
         return 1;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return 1;
-    }
-    size_t size = st.st_size > 0 ? (size_t)st.st_size : 0;
-    r->cap = std::clamp<size_t>(size + 1, MODEL_LINE_MAX + 1, TEXT_READ_BUFFER);
+    r->cap = std::clamp<size_t>((size_t)size + 1, MODEL_LINE_MAX + 1, TEXT_READ_BUFFER);
     r->buf = (char *)model_realloc(nullptr, r->cap);
     if (!r->buf) {
         close(fd);
@@ -520,7 +515,7 @@ int32_t material_load(const char *path, material_record **out)
         return 0;
     *out = nullptr;
     text_reader r;
-    if (!path || text_reader_open(&r, path))
+    if (!path || text_reader_open(&r, path, READ_FILE_LIBRARY_CAP))
         return 0;
     size_t count = 0;
     text_line l;
@@ -544,11 +539,15 @@ int32_t material_load(const char *path, material_record **out)
 // ---------------------------------------------------------------------------------------
 // OBJ files
 //
-// A first pass counts the lines to size the arrays; the second reads vertices, normals,
-// faces and the material names of "usemtl " lines in file order. The library named by
-// the first "mtllib " line is loaded afterwards and the names are then resolved, which
-// gives the same result as loading the library before reading any face. Faces are
+// A first pass counts the lines to size the arrays and finds the first "mtllib " line;
+// the library is then loaded, and the second pass reads vertices, normals and faces in
+// file order, each "usemtl " line choosing the current material by name. Faces are
 // checked last, when the final vertex and normal counts are known.
+//
+// A face line with fewer than three references is never drawn, so it is not kept: only
+// the first one that carries a material while every face kept before it has none stays,
+// because that material change is what makes later material-less faces a lighter grey
+// (model_draw). The pictures are the same, and lines of nothing take no memory.
 
 struct obj_load {
     float *vertices;
@@ -557,13 +556,14 @@ struct obj_load {
     float *normals;
     size_t normal_cap;
     int32_t normal_total;
-    face_record *faces;   // while reading, material holds the index of a usemtl name
+    face_record *faces;
     size_t face_cap;
     int32_t face_total;
-    char (*names)[24];    // usemtl names, cut as material names are
-    size_t name_cap;
-    int32_t name_total;
-    int32_t current_name;
+    const material_record *materials;
+    int32_t material_total;
+    int32_t *material_order;   // material indexes sorted by name, then by index
+    int32_t current_material;
+    int material_kept;         // a face with a material has been kept
     float min[3], max[3];
     int library_found;
     char library[MODEL_PATH_SIZE];   // empty when the path does not fit
@@ -574,7 +574,7 @@ static void obj_free(obj_load *o)
     free(o->vertices);
     free(o->normals);
     free(o->faces);
-    free(o->names);
+    free(o->material_order);
 }
 
 // Up to three numbers from p; reading stops at the first token that is no number.
@@ -613,14 +613,12 @@ static int obj_add_normal(obj_load *o, const char *p, const char *e)
 // Up to three references v, v/t, v/t/n or v//n; further references are ignored.
 static int obj_add_face(obj_load *o, const char *p, const char *e)
 {
-    if (model_grow((void **)&o->faces, &o->face_cap, (size_t)o->face_total + 1, sizeof(face_record)))
-        return 1;
-    face_record *f = &o->faces[o->face_total++];
-    f->vertex_count = 0;
+    face_record f;
+    f.vertex_count = 0;
     for (int c = 0; c < 3; c++)
-        f->vertex[c] = f->normal[c] = -1;
-    f->material = o->current_name;
-    while (f->vertex_count < 3) {
+        f.vertex[c] = f.normal[c] = -1;
+    f.material = o->current_material;
+    while (f.vertex_count < 3) {
         while (p < e && scan_is_space(*p))
             p++;
         int64_t v, t, n = 0;
@@ -637,26 +635,41 @@ static int obj_add_face(obj_load *o, const char *p, const char *e)
         }
         while (p < e && !scan_is_space(*p))
             p++;
-        int c = f->vertex_count++;
-        f->vertex[c] = scan_clamp_i32(v - 1);
-        f->normal[c] = scan_clamp_i32(n - 1);   // absent: -1
+        int c = f.vertex_count++;
+        f.vertex[c] = scan_clamp_i32(v - 1);
+        f.normal[c] = scan_clamp_i32(n - 1);   // absent: -1
     }
+    if (f.vertex_count < 3 && (f.material < 0 || o->material_kept))
+        return 0;   // never drawn and changes no colour
+    if (model_grow((void **)&o->faces, &o->face_cap, (size_t)o->face_total + 1, sizeof(face_record)))
+        return 1;
+    o->faces[o->face_total++] = f;
+    o->material_kept |= f.material >= 0;
     return 0;
 }
 
-// A "usemtl " line: the name from the line's eighth character. Repeats of the current
-// name share its entry.
-static int obj_add_name(obj_load *o, const char *s, const char *e)
+// The first material named name (cut as material names are), or -1: a binary search of
+// the sorted index, so that many names and materials stay cheap.
+static int32_t obj_find_material(const obj_load *o, const char *name)
 {
-    char name[24];
+    if (!o->material_order)
+        return -1;
+    const material_record *mats = o->materials;
+    const int32_t *begin = o->material_order, *end = begin + o->material_total;
+    const int32_t *hit = std::lower_bound(begin, end, name, [mats](int32_t a, const char *nm) {
+        return strncmp(mats[a].name, nm, sizeof mats[a].name) < 0;
+    });
+    if (hit != end && strncmp(mats[*hit].name, name, sizeof mats[*hit].name) == 0)
+        return *hit;
+    return -1;
+}
+
+// A "usemtl " line: the name from the line's eighth character.
+static void obj_use_material(obj_load *o, const char *s, const char *e)
+{
+    char name[sizeof(material_record::name)];
     text_copy_name(name, sizeof name, s + 7, e);
-    if (o->current_name >= 0 && strcmp(o->names[o->current_name], name) == 0)
-        return 0;
-    if (model_grow((void **)&o->names, &o->name_cap, (size_t)o->name_total + 1, sizeof *o->names))
-        return 1;
-    memcpy(o->names[o->name_total], name, sizeof name);
-    o->current_name = o->name_total++;
-    return 0;
+    o->current_material = obj_find_material(o, name);
 }
 
 // The first "mtllib " line: the name from its eighth character, beside the OBJ file
@@ -674,23 +687,16 @@ static void obj_set_library(obj_load *o, const char *obj_path, const char *s, co
                 dir = i + 1;
     size_t len = strlen(name);
     if (dir + len >= sizeof o->library)
-        return;
+        return;   // a path that does not fit is refused, never cut into another name
     memcpy(o->library, obj_path, dir);
     memcpy(o->library + dir, name, len + 1);
 }
 
-struct obj_finders {
-    text_finder mtllib;
-    text_finder usemtl;
-};
-
-static int obj_read_line(obj_load *o, obj_finders *fd, const text_reader *t, const text_line *l,
-                         float scale, const char *obj_path)
+static int obj_read_line(obj_load *o, text_finder *usemtl, const text_reader *t, const text_line *l,
+                         float scale)
 {
     const char *s = l->s, *e = l->e;
     size_t n = (size_t)(e - s);
-    if (!o->library_found && text_finder_in(&fd->mtllib, t, l))
-        obj_set_library(o, obj_path, s, e);
     if (n >= 2 && s[0] == 'v' && s[1] == ' ') {
         if (obj_add_vertex(o, s + 2, e, scale))
             return 1;
@@ -698,26 +704,37 @@ static int obj_read_line(obj_load *o, obj_finders *fd, const text_reader *t, con
         if (obj_add_normal(o, s + 3, e))
             return 1;
     }
-    if (text_finder_in(&fd->usemtl, t, l))
-        return obj_add_name(o, s, e);
+    if (text_finder_in(usemtl, t, l)) {
+        obj_use_material(o, s, e);
+        return 0;
+    }
     if (n >= 2 && s[0] == 'f' && s[1] == ' ')
         return obj_add_face(o, s + 2, e);
     return 0;
 }
 
 // Counts the vertex, normal and face lines and allocates the arrays for them, so that
-// reading never copies a growing array. 0 on success, 1 when reading failed or memory
-// ran out.
-static int obj_allocate(obj_load *o, text_reader *r)
+// reading never copies a growing array; notes the first "mtllib " line. Face lines are
+// counted only when they hold a digit: the others are never kept (but one). 0 on
+// success, 1 when reading failed or memory ran out.
+static int obj_allocate(obj_load *o, text_reader *r, const char *obj_path)
 {
-    size_t vertices = 0, normals = 0, faces = 0;
+    size_t vertices = 0, normals = 0, faces = 1;
+    text_finder mtllib = {"mtllib ", 7, nullptr, 0};
     text_line l;
     while (text_reader_next(r, &l)) {
         const char *s = l.s;
         size_t n = (size_t)(l.e - s);
+        if (!o->library_found && text_finder_in(&mtllib, r, &l))
+            obj_set_library(o, obj_path, s, l.e);
         if (n >= 2 && s[1] == ' ') {
             vertices += s[0] == 'v';
-            faces += s[0] == 'f';
+            if (s[0] == 'f')
+                for (const char *p = s + 2; p < l.e; p++)
+                    if ((unsigned)(*p - '0') <= 9) {
+                        faces++;
+                        break;
+                    }
         } else if (n >= 3 && s[0] == 'v' && s[1] == 'n' && s[2] == ' ')
             normals++;
     }
@@ -725,57 +742,47 @@ static int obj_allocate(obj_load *o, text_reader *r)
         return 1;
     return (vertices && model_grow((void **)&o->vertices, &o->vertex_cap, vertices, 3 * sizeof(float))) ||
            (normals && model_grow((void **)&o->normals, &o->normal_cap, normals, 3 * sizeof(float))) ||
-           (faces && model_grow((void **)&o->faces, &o->face_cap, faces, sizeof(face_record)));
+           (faces > 1 && model_grow((void **)&o->faces, &o->face_cap, faces, sizeof(face_record)));
 }
 
-// 0 when the whole file was read, 1 when reading failed or memory ran out.
-static int obj_sweep(obj_load *o, text_reader *r, float scale, const char *obj_path)
+// The index of the library's materials by name; the first of equal names sorts first.
+static int obj_index_materials(obj_load *o)
 {
-    if (obj_allocate(o, r))
+    if (o->material_total <= 0)
+        return 0;
+    int32_t *order = (int32_t *)model_realloc(nullptr, (size_t)o->material_total * sizeof *order);
+    if (!order)
         return 1;
-    obj_finders fd = {{"mtllib ", 7, nullptr, 0}, {"usemtl ", 7, nullptr, 0}};
+    for (int32_t i = 0; i < o->material_total; i++)
+        order[i] = i;
+    const material_record *mats = o->materials;
+    std::sort(order, order + o->material_total, [mats](int32_t a, int32_t b) {
+        int c = strncmp(mats[a].name, mats[b].name, sizeof mats[a].name);
+        return c < 0 || (c == 0 && a < b);
+    });
+    o->material_order = order;
+    return 0;
+}
+
+// 0 when the whole file was read, 1 when reading failed or memory ran out. The library
+// is loaded into *materials (also on failure; the caller frees it).
+static int obj_sweep(obj_load *o, text_reader *r, float scale, const char *obj_path,
+                     material_record **materials, int32_t *material_total)
+{
+    if (obj_allocate(o, r, obj_path))
+        return 1;
+    if (o->library_found && o->library[0])
+        *material_total = material_load(o->library, materials);
+    o->materials = *materials;
+    o->material_total = *material_total;
+    if (obj_index_materials(o))
+        return 1;
+    text_finder usemtl = {"usemtl ", 7, nullptr, 0};
     text_line l;
     while (text_reader_next(r, &l))
-        if (obj_read_line(o, &fd, r, &l, scale, obj_path))
+        if (obj_read_line(o, &usemtl, r, &l, scale))
             return 1;
     return r->failed;
-}
-
-// Material index of every usemtl name (-1 when not found): the first material of that
-// name, found through a sorted index so that many names and materials stay cheap.
-static int obj_resolve_names(const obj_load *o, const material_record *mats, int32_t total, int32_t **out)
-{
-    *out = nullptr;
-    if (o->name_total == 0)
-        return 0;
-    int32_t *map = (int32_t *)model_realloc(nullptr, (size_t)o->name_total * sizeof *map);
-    if (!map)
-        return 1;
-    std::fill(map, map + o->name_total, -1);
-    if (total > 0) {
-        int32_t *order = (int32_t *)model_realloc(nullptr, (size_t)total * sizeof *order);
-        if (!order) {
-            free(map);
-            return 1;
-        }
-        for (int32_t i = 0; i < total; i++)
-            order[i] = i;
-        std::sort(order, order + total, [mats](int32_t a, int32_t b) {
-            int c = strncmp(mats[a].name, mats[b].name, sizeof mats[a].name);
-            return c < 0 || (c == 0 && a < b);
-        });
-        for (int32_t i = 0; i < o->name_total; i++) {
-            const char *name = o->names[i];
-            int32_t *hit = std::lower_bound(order, order + total, name, [mats](int32_t a, const char *nm) {
-                return strncmp(mats[a].name, nm, sizeof mats[a].name) < 0;
-            });
-            if (hit != order + total && strncmp(mats[*hit].name, name, sizeof mats[*hit].name) == 0)
-                map[i] = *hit;
-        }
-        free(order);
-    }
-    *out = map;
-    return 0;
 }
 
 static int obj_normals_valid(const face_record *f, int32_t normal_total)
@@ -809,15 +816,14 @@ static void obj_flat_normal(const float *vertices, const face_record *f, float *
         out[i] = (float)(n[i] / len);
 }
 
-// Gives every face its material index, retires faces that name vertices outside the
-// array, and appends a flat normal for each drawable face without valid normals.
-static int obj_finish_faces(obj_load *o, const int32_t *name_material)
+// Retires faces that name vertices outside the array, and appends a flat normal for each
+// drawable face without valid normals.
+static int obj_finish_faces(obj_load *o)
 {
     const int32_t normals_read = o->normal_total;
     size_t flat = 0;
     for (int32_t i = 0; i < o->face_total; i++) {
         face_record *f = &o->faces[i];
-        f->material = f->material < 0 ? -1 : name_material[f->material];
         for (int c = 0; c < f->vertex_count; c++)
             if (f->vertex[c] < 0 || f->vertex[c] >= o->vertex_total) {
                 f->vertex_count = 0;
@@ -847,20 +853,10 @@ static int obj_finish_faces(obj_load *o, const int32_t *name_material)
     return 0;
 }
 
-// Loads the library, resolves the material names and mends the faces; the arrays are
-// then cut to their size.
-static int obj_finish(obj_load *o, material_record **materials, int32_t *material_total)
+// Mends the faces; the arrays are then cut to their size.
+static int obj_finish(obj_load *o)
 {
-    *materials = nullptr;
-    *material_total = 0;
-    if (o->library_found && o->library[0])
-        *material_total = material_load(o->library, materials);
-    int32_t *name_material;
-    if (obj_resolve_names(o, *materials, *material_total, &name_material))
-        return 1;
-    int failed = obj_finish_faces(o, name_material);
-    free(name_material);
-    if (failed)
+    if (obj_finish_faces(o))
         return 1;
     model_shrink((void **)&o->vertices, o->vertex_cap, (size_t)o->vertex_total, 3 * sizeof(float));
     model_shrink((void **)&o->normals, o->normal_cap, (size_t)o->normal_total, 3 * sizeof(float));
@@ -885,19 +881,19 @@ int32_t model_load(const char *file_name, model_record *m, float scale)
     memset(m, 0, sizeof *m);
     char path[MODEL_PATH_SIZE];
     text_reader r;
-    if (!file_name || model_join_path(path, file_name) || text_reader_open(&r, path))
+    if (!file_name || model_join_path(path, file_name) || text_reader_open(&r, path, READ_FILE_MODEL_CAP))
         return 1;
     obj_load o;
     memset(&o, 0, sizeof o);
-    o.current_name = -1;
-    int failed = obj_sweep(&o, &r, scale, path);
-    text_reader_close(&r);
+    o.current_material = -1;
     material_record *materials = nullptr;
     int32_t material_total = 0;
+    int failed = obj_sweep(&o, &r, scale, path, &materials, &material_total);
+    text_reader_close(&r);
     if (!failed)
-        failed = obj_finish(&o, &materials, &material_total);
-    free(o.names);
-    o.names = nullptr;
+        failed = obj_finish(&o);
+    free(o.material_order);
+    o.material_order = nullptr;
     if (failed) {
         obj_free(&o);
         material_unload(materials);

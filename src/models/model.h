@@ -56,9 +56,11 @@ constexpr int MODEL_LINE_MAX = 998;
 // Frees the models in use, then rebuilds the table with the default object as model 0.
 void model_init();
 int32_t model_return_model_id(const char *file_name);
-// Reads object_dir_location + file_name. 0 success, 1 failure (no such regular file,
-// path longer than MODEL_PATH_SIZE - 1, memory ran out); on failure nothing is kept and
-// the record is left empty. The record's old contents are not read (it may be garbage).
+// Reads object_dir_location + file_name. 0 success, 1 failure (no such regular file, a
+// FIFO, device, socket or folder, a file larger than READ_FILE_MODEL_CAP, a path longer
+// than MODEL_PATH_SIZE - 1, memory ran out); on failure nothing is kept and the record is
+// left empty. The record's old contents are not read (it may be garbage). A material
+// library larger than READ_FILE_LIBRARY_CAP or no regular file is not read (no materials).
 //
 // Text is read in lines of at most MODEL_LINE_MAX bytes (the line break included);
 // a NUL byte ends the visible text of its line, and a line break of CR LF counts as
@@ -77,6 +79,9 @@ int32_t model_return_model_id(const char *file_name);
 //   normal_total counts them too); all three of its normal indexes point at it;
 // - material names are cut to 23 characters on both sides ("newmtl " and "usemtl "),
 //   so longer names still find their material when their first 23 characters differ.
+// - a face line with fewer than three references is never drawn and is not kept, except
+//   the first one with a material while every face kept before it has none (its material
+//   change still turns later material-less faces the lighter grey when drawn);
 // After success every face with vertex_count 3 has vertex and normal indexes inside
 // the model's arrays and a material of -1 or inside the material array. Faces with
 // vertex_count below 3 are never drawn; their indexes are as read (-1 where absent).

@@ -3,6 +3,7 @@
 // Written by one thread only (the one that wins the 0 -> 1 test-and-set of the flag).
 #include "models/object_files.h"
 #include "support/paths.h"
+#include "support/read_file.h"
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -10,7 +11,7 @@
 #include <fnmatch.h>
 #include <string>
 #include <strings.h>
-#include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -106,13 +107,15 @@ static int object_files_add_file(const char *folder, const char *file_name)
     memcpy(e->path + folder_length, file_name, name_length + 1);
     memcpy(e->file_name, file_name, name_length + 1);
 
-    // Directories are not models, and opening a FIFO or device would block the scan.
-    struct stat st;
-    if (stat(e->path, &st) != 0 || !S_ISREG(st.st_mode))
+    // Folders, FIFOs and devices are no models and are refused without waiting.
+    int fd = read_file_open(e->path, READ_FILE_MODEL_CAP, nullptr);
+    if (fd < 0)
         return 1;
-    FILE *f = fopen(e->path, "r");
-    if (!f)
+    FILE *f = fdopen(fd, "r");
+    if (!f) {
+        close(fd);
         return 1;
+    }
 
     size_t stem = name_length - 4;   // without ".obj"
     str_copy(e->name, file_name, (int)std::min<size_t>(stem, OBJECT_FILES_NAME_MAX) + 1);
@@ -123,9 +126,10 @@ static int object_files_add_file(const char *folder, const char *file_name)
     return 0;
 }
 
-// The names in the folder that a shell would list for "*.obj": case-sensitive, hidden
-// files excluded. readdir returns names in no particular order on Linux, so they are
-// sorted byte-wise (strcmp) to give the same catalogue on every run and every machine.
+// The model files of the folder: names ending in ".obj" in any letter case ("CHAIR.OBJ"
+// counts), hidden files (a leading ".") excluded. readdir returns names in no particular
+// order on Linux, so they are sorted byte-wise (strcmp) to give the same catalogue on
+// every run and every machine.
 static std::vector<std::string> object_files_list_folder(const char *folder)
 {
     std::vector<std::string> names;
@@ -133,7 +137,7 @@ static std::vector<std::string> object_files_list_folder(const char *folder)
     if (!dir)
         return names;
     while (struct dirent *d = readdir(dir)) {
-        if (fnmatch("*.obj", d->d_name, FNM_PERIOD) == 0)
+        if (fnmatch("*.obj", d->d_name, FNM_PERIOD | FNM_CASEFOLD) == 0)
             names.emplace_back(d->d_name);
     }
     closedir(dir);

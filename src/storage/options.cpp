@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -40,44 +41,79 @@ static const int OPTIONS_MAX_ZOOM = 8;
 // The writer's text: 33 short lines plus the page folder, the colour name and three
 // custom colour values, which %0.2f can stretch to about 50 characters each.
 static const int OPTIONS_TEXT_MAX = 4096;
-// The smallest item buffer: the scanner keeps lines of at most 998 characters, so items
-// are shorter; the buffer still grows to the file's whole kept text when that is longer.
-static const int OPTIONS_ITEM_MAX = 1024;
 static const int OPTIONS_PATH_MAX = 600;
+
+#define OPTIONS_AT(field) (int)offsetof(options_record, field)
+
+const options_field options_fields[OPTIONS_FIELD_TOTAL] = {
+    {"show_home_page_title", OPTIONS_AT(show_home_page_title), 1, OPTIONS_FLAG, 0},
+    {"default_page_colour", OPTIONS_AT(default_page_colour), 0, OPTIONS_PAGE_COLOUR, 1},
+    {"maintain_zoom_level", OPTIONS_AT(maintain_zoom_level), 0, OPTIONS_FLAG, 0},
+    {"initial_zoom_level", OPTIONS_AT(initial_zoom_level), 4, OPTIONS_ZOOM, 0},
+    {"page_folder", OPTIONS_AT(page_folder), 0, OPTIONS_FOLDER, 2},
+    {"action_double_click_run", OPTIONS_AT(action_double_click_run), 1, OPTIONS_FLAG, 0},
+    {"action_exit_action_1", OPTIONS_AT(action_exit_action_1), 0, OPTIONS_FLAG, 0},
+    {"action_exit_any", OPTIONS_AT(action_exit_any), 0, OPTIONS_FLAG, 0},
+    {"action_menu_icons", OPTIONS_AT(action_menu_icons), 1, OPTIONS_FLAG, 0},
+    {"action_menu_title", OPTIONS_AT(action_menu_title), 0, OPTIONS_FLAG, 0},
+    {"splash_screen", OPTIONS_AT(splash_screen), 1, OPTIONS_FLAG, 0},
+    {"confirm_page_file_delete", OPTIONS_AT(confirm_page_file_delete), 1, OPTIONS_FLAG, 0},
+    {"confirm_object_delete", OPTIONS_AT(confirm_object_delete), 0, OPTIONS_FLAG, 0},
+    {"remember_last_model", OPTIONS_AT(remember_last_model), 1, OPTIONS_FLAG, 0},
+    {"disable_graphics_card_warning", OPTIONS_AT(disable_graphics_card_warning), 0, OPTIONS_FLAG, 0},
+    {"good_graphics_card", OPTIONS_AT(good_graphics_card), 1, OPTIONS_FLAG, 0},
+    {"reflections", OPTIONS_AT(reflections), 1, OPTIONS_FLAG, 0},
+    {"object_rotation", OPTIONS_AT(object_rotation), 1, OPTIONS_FLAG, 0},
+    {"zoom_transition", OPTIONS_AT(zoom_transition), 1, OPTIONS_FLAG, 0},
+    {"object_transitions", OPTIONS_AT(object_transitions), 1, OPTIONS_FLAG, 0},
+    {"floor_inertia", OPTIONS_AT(floor_inertia), 1, OPTIONS_FLAG, 0},
+    {"object_inertia", OPTIONS_AT(object_inertia), 1, OPTIONS_FLAG, 0},
+    {"anti_aliasing", OPTIONS_AT(anti_aliasing), 1, OPTIONS_FLAG, 0},
+    {"text_shadows", OPTIONS_AT(text_shadows), 1, OPTIONS_FLAG, 0},
+    {"check_for_updates", OPTIONS_AT(check_for_updates), 1, OPTIONS_FLAG, 0},
+    {"check_for_updates_next", OPTIONS_AT(check_for_updates_next), 0, OPTIONS_TIME, 0},
+};
+
+// The record's int32 field the entry names (FLAG and ZOOM).
+static int32_t *options_int_field(options_record &o, const options_field &f)
+{
+    return reinterpret_cast<int32_t *>(reinterpret_cast<char *>(&o) + f.offset);
+}
+
+static uint32_t *options_time_field(options_record &o, const options_field &f)
+{
+    return reinterpret_cast<uint32_t *>(reinterpret_cast<char *>(&o) + f.offset);
+}
+
+static void options_set_page_colour(page_colour_option &c, const named_page_colour &named)
+{
+    str_copy(c.name, named.name, sizeof c.name);
+    c.red = named.red;
+    c.green = named.green;
+    c.blue = named.blue;
+}
 
 void options_set_defaults()
 {
     options_record &o = pelmora_options;
     memset(&o, 0, sizeof o);
-    o.show_home_page_title = 1;
-    o.maintain_zoom_level = 0;
-    o.initial_zoom_level = 4;
-    str_copy(o.default_page_colour.name, page_colours[0].name, sizeof o.default_page_colour.name);
-    o.default_page_colour.red = page_colours[0].red;
-    o.default_page_colour.green = page_colours[0].green;
-    o.default_page_colour.blue = page_colours[0].blue;
-    o.page_folder[0] = 0;
-    o.action_double_click_run = 1;
-    o.action_exit_action_1 = 0;
-    o.action_exit_any = 0;
-    o.action_menu_title = 0;
-    o.action_menu_icons = 1;
-    o.splash_screen = 1;
-    o.confirm_page_file_delete = 1;
-    o.confirm_object_delete = 0;
-    o.disable_graphics_card_warning = 0;
-    o.remember_last_model = 1;
-    o.check_for_updates = 1;
-    o.check_for_updates_next = 0;
-    o.good_graphics_card = 1;
-    o.reflections = 1;
-    o.object_rotation = 1;
-    o.zoom_transition = 1;
-    o.object_transitions = 1;
-    o.floor_inertia = 1;
-    o.object_inertia = 1;
-    o.anti_aliasing = 1;
-    o.text_shadows = 1;
+    for (const options_field &f : options_fields) {
+        switch (f.kind) {
+        case OPTIONS_FLAG:
+        case OPTIONS_ZOOM:
+            *options_int_field(o, f) = f.fallback;
+            break;
+        case OPTIONS_TIME:
+            *options_time_field(o, f) = (uint32_t)f.fallback;
+            break;
+        case OPTIONS_PAGE_COLOUR:
+            options_set_page_colour(o.default_page_colour, page_colours[0]);
+            break;
+        case OPTIONS_FOLDER:
+            o.page_folder[0] = 0;
+            break;
+        }
+    }
 }
 
 // ---- number conversions ---------------------------------------------------------------
@@ -169,52 +205,46 @@ static void options_put(options_text *t, const char *format, ...)
     t->length += n;
 }
 
+static void options_put_page_colour(options_text *t, const page_colour_option &c)
+{
+    options_put(t, "\t<default_page_colour>\n");
+    // The precisions only guard against a field that lost its terminator.
+    options_put(t, "\t\t<name>%.19s</name>\n", c.name);
+    if (strcmp(c.name, "Custom") == 0) {
+        options_put(t, "\t\t<red>%0.2f</red>\n", c.red);
+        options_put(t, "\t\t<green>%0.2f</green>\n", c.green);
+        options_put(t, "\t\t<blue>%0.2f</blue>\n", c.blue);
+    }
+    options_put(t, "\t</default_page_colour>\n");
+}
+
 int options_format(char *out, int cap)
 {
     if (!out || cap <= 0)
         return -1;
-    const options_record &o = pelmora_options;
+    options_record &o = pelmora_options;
     options_text t = {out, cap, 0, 0};
     out[0] = 0;
     options_put(&t, "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n");
     options_put(&t, "<pelmora_options>\n");
     options_put(&t, "\t<pffv>%s</pffv>\n", OPTIONS_FILE_VERSION);
-    options_put(&t, "\t<show_home_page_title>%d</show_home_page_title>\n", o.show_home_page_title);
-    options_put(&t, "\t<default_page_colour>\n");
-    // The precisions only guard against a field that lost its terminator.
-    options_put(&t, "\t\t<name>%.19s</name>\n", o.default_page_colour.name);
-    if (strcmp(o.default_page_colour.name, "Custom") == 0) {
-        options_put(&t, "\t\t<red>%0.2f</red>\n", o.default_page_colour.red);
-        options_put(&t, "\t\t<green>%0.2f</green>\n", o.default_page_colour.green);
-        options_put(&t, "\t\t<blue>%0.2f</blue>\n", o.default_page_colour.blue);
+    for (const options_field &f : options_fields) {
+        switch (f.kind) {
+        case OPTIONS_FLAG:
+        case OPTIONS_ZOOM:
+            options_put(&t, "\t<%s>%d</%s>\n", f.tag, *options_int_field(o, f), f.tag);
+            break;
+        case OPTIONS_TIME:
+            options_put(&t, "\t<%s>%lu</%s>\n", f.tag, (unsigned long)*options_time_field(o, f), f.tag);
+            break;
+        case OPTIONS_FOLDER:
+            options_put(&t, "\t<%s>%.260s</%s>\n", f.tag, o.page_folder, f.tag);
+            break;
+        case OPTIONS_PAGE_COLOUR:
+            options_put_page_colour(&t, o.default_page_colour);
+            break;
+        }
     }
-    options_put(&t, "\t</default_page_colour>\n");
-    options_put(&t, "\t<maintain_zoom_level>%d</maintain_zoom_level>\n", o.maintain_zoom_level);
-    options_put(&t, "\t<initial_zoom_level>%d</initial_zoom_level>\n", o.initial_zoom_level);
-    options_put(&t, "\t<page_folder>%.260s</page_folder>\n", o.page_folder);
-    options_put(&t, "\t<action_double_click_run>%d</action_double_click_run>\n", o.action_double_click_run);
-    options_put(&t, "\t<action_exit_action_1>%d</action_exit_action_1>\n", o.action_exit_action_1);
-    options_put(&t, "\t<action_exit_any>%d</action_exit_any>\n", o.action_exit_any);
-    options_put(&t, "\t<action_menu_icons>%d</action_menu_icons>\n", o.action_menu_icons);
-    options_put(&t, "\t<action_menu_title>%d</action_menu_title>\n", o.action_menu_title);
-    options_put(&t, "\t<splash_screen>%d</splash_screen>\n", o.splash_screen);
-    options_put(&t, "\t<confirm_page_file_delete>%d</confirm_page_file_delete>\n", o.confirm_page_file_delete);
-    options_put(&t, "\t<confirm_object_delete>%d</confirm_object_delete>\n", o.confirm_object_delete);
-    options_put(&t, "\t<remember_last_model>%d</remember_last_model>\n", o.remember_last_model);
-    options_put(&t, "\t<disable_graphics_card_warning>%d</disable_graphics_card_warning>\n",
-                o.disable_graphics_card_warning);
-    options_put(&t, "\t<good_graphics_card>%d</good_graphics_card>\n", o.good_graphics_card);
-    options_put(&t, "\t<reflections>%d</reflections>\n", o.reflections);
-    options_put(&t, "\t<object_rotation>%d</object_rotation>\n", o.object_rotation);
-    options_put(&t, "\t<zoom_transition>%d</zoom_transition>\n", o.zoom_transition);
-    options_put(&t, "\t<object_transitions>%d</object_transitions>\n", o.object_transitions);
-    options_put(&t, "\t<floor_inertia>%d</floor_inertia>\n", o.floor_inertia);
-    options_put(&t, "\t<object_inertia>%d</object_inertia>\n", o.object_inertia);
-    options_put(&t, "\t<anti_aliasing>%d</anti_aliasing>\n", o.anti_aliasing);
-    options_put(&t, "\t<text_shadows>%d</text_shadows>\n", o.text_shadows);
-    options_put(&t, "\t<check_for_updates>%d</check_for_updates>\n", o.check_for_updates);
-    options_put(&t, "\t<check_for_updates_next>%lu</check_for_updates_next>\n",
-                (unsigned long)o.check_for_updates_next);
     options_put(&t, "</pelmora_options>\n");
     return t.overflow ? -1 : t.length;
 }
@@ -235,34 +265,29 @@ int xml_save_options()
 }
 
 // ---- reading --------------------------------------------------------------------------
-// The text of the element being read. No item is longer than the kept text of the file,
-// so a buffer of that size is always enough, whatever the file holds.
-static char *options_item;
+// The fields are read into a copy of the record that replaces it only when the file was
+// taken, so a refused file leaves every field as it was. Items are at most the scanner's
+// XML_ITEM_SIZE - 1 characters (every kept line is shorter), so one fixed buffer holds
+// any of them.
+
+struct options_reader {
+    options_record *o;
+    char item[XML_ITEM_SIZE];
+};
 
 // The text of the element open_tag, searched from the read position up to fence, or
 // nullptr when it is not there (the read position then stays).
-static const char *options_get(const char *open_tag, const char *fence)
+static const char *options_get(options_reader *r, const char *open_tag, const char *fence)
 {
-    return xml_get_item(open_tag, fence, options_item) == 0 ? options_item : nullptr;
+    return xml_get_item(open_tag, fence, r->item) == 0 ? r->item : nullptr;
 }
 
-static const char *options_get_field(const char *tag)
+// A top-level element, fenced like every one of them by the end of the options.
+static const char *options_get_field(options_reader *r, const char *tag)
 {
     char open[64];
     snprintf(open, sizeof open, "<%s>", tag);
-    return options_get(open, OPTIONS_ROOT_CLOSE);
-}
-
-// A flag element, fenced like every top-level element by the end of the options: taken
-// only when it holds 0 or 1.
-static void options_read_flag(const char *tag, int32_t *field)
-{
-    const char *text = options_get_field(tag);
-    if (!text)
-        return;
-    int value = xml_atoi(text);
-    if (value == 0 || value == 1)
-        *field = value;
+    return options_get(r, open, OPTIONS_ROOT_CLOSE);
 }
 
 static const named_page_colour *options_find_colour(const char *name)
@@ -275,20 +300,18 @@ static const named_page_colour *options_find_colour(const char *name)
 
 // The default page colour: its name, then the table's values, or for "Custom" the three
 // stored values when all of them are there (Blue's otherwise).
-static void options_read_page_colour()
+static void options_read_page_colour(options_reader *r)
 {
-    page_colour_option &c = pelmora_options.default_page_colour;
+    page_colour_option &c = r->o->default_page_colour;
     if (xml_get_element(OPTIONS_COLOUR_OPEN, OPTIONS_ROOT_CLOSE) != 0)
         return;
-    const char *name = options_get("<name>", OPTIONS_COLOUR_CLOSE);
+    const char *name = options_get(r, "<name>", OPTIONS_COLOUR_CLOSE);
     if (!name)
         return;
     str_copy(c.name, name, sizeof c.name);
     const named_page_colour *named = options_find_colour(c.name);
     if (named) {
-        c.red = named->red;
-        c.green = named->green;
-        c.blue = named->blue;
+        options_set_page_colour(c, *named);
         return;
     }
     if (strcmp(c.name, "Custom") != 0)
@@ -299,11 +322,11 @@ static void options_read_page_colour()
     const char *text;
     int found = 0;
     float red = 0, green = 0, blue = 0;
-    if ((text = options_get("<red>", OPTIONS_COLOUR_CLOSE)))
+    if ((text = options_get(r, "<red>", OPTIONS_COLOUR_CLOSE)))
         red = xml_atof(text), found++;
-    if ((text = options_get("<green>", OPTIONS_COLOUR_CLOSE)))
+    if ((text = options_get(r, "<green>", OPTIONS_COLOUR_CLOSE)))
         green = xml_atof(text), found++;
-    if ((text = options_get("<blue>", OPTIONS_COLOUR_CLOSE)))
+    if ((text = options_get(r, "<blue>", OPTIONS_COLOUR_CLOSE)))
         blue = xml_atof(text), found++;
     if (found < 3)
         return;
@@ -312,60 +335,67 @@ static void options_read_page_colour()
     c.blue = blue;
 }
 
-// Reads the fields in the writer's order; the scanner only moves forwards, so an element
-// that stands before the one read last is not found and its field stays as it was.
-static void options_read_fields(int version)
+// One field of the table. 1 when the file is to be refused (a page folder that does not
+// fit its field), 0 otherwise.
+static int options_read_field(options_reader *r, const options_field &f)
 {
-    options_record &o = pelmora_options;
-    const char *text;
-    options_read_flag("show_home_page_title", &o.show_home_page_title);
-    if (version >= 1)
-        options_read_page_colour();
-    options_read_flag("maintain_zoom_level", &o.maintain_zoom_level);
-    if ((text = options_get_field("initial_zoom_level"))) {
-        int zoom = xml_atoi(text);
-        o.initial_zoom_level = zoom < 0 ? 0 : zoom > OPTIONS_MAX_ZOOM ? OPTIONS_MAX_ZOOM : zoom;
+    options_record &o = *r->o;
+    if (f.kind == OPTIONS_PAGE_COLOUR) {
+        options_read_page_colour(r);
+        return 0;
     }
-    if (version >= 2 && (text = options_get_field("page_folder")))
+    const char *text = options_get_field(r, f.tag);
+    if (!text)
+        return 0;
+    switch (f.kind) {
+    case OPTIONS_FLAG: {
+        int value = xml_atoi(text);
+        if (value == 0 || value == 1)
+            *options_int_field(o, f) = value;
+        break;
+    }
+    case OPTIONS_ZOOM: {
+        int zoom = xml_atoi(text);
+        *options_int_field(o, f) = zoom < 0 ? 0 : zoom > OPTIONS_MAX_ZOOM ? OPTIONS_MAX_ZOOM : zoom;
+        break;
+    }
+    case OPTIONS_TIME:
+        *options_time_field(o, f) = options_strtoul32(text);
+        break;
+    case OPTIONS_FOLDER:
+        if (strlen(text) >= sizeof o.page_folder)
+            return 1;
         str_copy(o.page_folder, text, sizeof o.page_folder);
-    options_read_flag("action_double_click_run", &o.action_double_click_run);
-    options_read_flag("action_exit_action_1", &o.action_exit_action_1);
-    options_read_flag("action_exit_any", &o.action_exit_any);
-    options_read_flag("action_menu_icons", &o.action_menu_icons);
-    options_read_flag("action_menu_title", &o.action_menu_title);
-    options_read_flag("splash_screen", &o.splash_screen);
-    options_read_flag("confirm_page_file_delete", &o.confirm_page_file_delete);
-    options_read_flag("confirm_object_delete", &o.confirm_object_delete);
-    options_read_flag("remember_last_model", &o.remember_last_model);
-    options_read_flag("disable_graphics_card_warning", &o.disable_graphics_card_warning);
-    options_read_flag("good_graphics_card", &o.good_graphics_card);
-    options_read_flag("reflections", &o.reflections);
-    options_read_flag("object_rotation", &o.object_rotation);
-    options_read_flag("zoom_transition", &o.zoom_transition);
-    options_read_flag("object_transitions", &o.object_transitions);
-    options_read_flag("floor_inertia", &o.floor_inertia);
-    options_read_flag("object_inertia", &o.object_inertia);
-    options_read_flag("anti_aliasing", &o.anti_aliasing);
-    options_read_flag("text_shadows", &o.text_shadows);
-    options_read_flag("check_for_updates", &o.check_for_updates);
-    if ((text = options_get_field("check_for_updates_next")))
-        o.check_for_updates_next = options_strtoul32(text);
+        break;
+    case OPTIONS_PAGE_COLOUR:
+        break;
+    }
+    return 0;
+}
+
+// Reads the fields in the table's order; the scanner only moves forwards, so an element
+// that stands before the one read last is not found and its field stays as it was.
+static int options_read_fields(options_reader *r, int version)
+{
+    for (const options_field &f : options_fields)
+        if (version >= f.since_version && options_read_field(r, f) != 0)
+            return 1;
+    return 0;
 }
 
 // Reads the root and the version, then the fields. Returns the result of xml_load_options
 // for a file already in the scanner.
-static int options_read_file()
+static int options_read_file(options_reader *r)
 {
     if (xml_get_element(OPTIONS_ROOT_OPEN, OPTIONS_ROOT_CLOSE) != 0)
         return 3;
-    const char *text = options_get("<pffv>", OPTIONS_ROOT_CLOSE);
+    const char *text = options_get(r, "<pffv>", OPTIONS_ROOT_CLOSE);
     if (!text)
         return 1;
     int version = xml_atoi(text);
     if (version > OPTIONS_NEWEST_VERSION)
         return 4;
-    options_read_fields(version);
-    return 0;
+    return options_read_fields(r, version);
 }
 
 int xml_load_options()
@@ -385,12 +415,13 @@ int xml_load_options()
             return 1;
         from_older_place = 1;
     }
-    size_t cap = (size_t)(xml_length > OPTIONS_ITEM_MAX ? xml_length : OPTIONS_ITEM_MAX) + 1;
-    options_item = (char *)malloc(cap);
-    int result = options_item ? options_read_file() : 1;
-    free(options_item);
-    options_item = nullptr;
+    options_record read = pelmora_options;
+    options_reader reader;
+    reader.o = &read;
+    int result = options_read_file(&reader);
     xml_unload_file();
+    if (result == 0)
+        pelmora_options = read;
     if (result == 0 && from_older_place)
         xml_save_options();   // moves the settings to the per-user place; a failure is harmless
     return result;

@@ -47,10 +47,33 @@ struct named_page_colour {
 constexpr int PAGE_COLOUR_TOTAL = 6;   // "Custom" is not in the table: it carries its own values
 extern const named_page_colour page_colours[PAGE_COLOUR_TOTAL];
 
+// The file's fields in the order the writer writes them and the reader asks for them.
+// One table drives the defaults, the writer and the reader.
+enum options_kind {
+    OPTIONS_FLAG,          // int32 0 or 1; other values are not taken
+    OPTIONS_ZOOM,          // int32 limited to 0..8
+    OPTIONS_PAGE_COLOUR,   // the <default_page_colour> block (name, and values for "Custom")
+    OPTIONS_FOLDER,        // text of at most 260 characters; a longer one refuses the file
+    OPTIONS_TIME,          // uint32 as strtoul reads it in 32 bits
+};
+
+struct options_field {
+    const char *tag;       // element name without brackets
+    int offset;            // of the field in options_record
+    int32_t fallback;      // default of a FLAG, ZOOM or TIME field ("" and "Blue" otherwise)
+    options_kind kind;
+    int since_version;     // files older than this do not hold the field
+};
+
+constexpr int OPTIONS_FIELD_TOTAL = 26;
+extern const options_field options_fields[OPTIONS_FIELD_TOTAL];
+
 // Every field to its default (the "Blue" page colour, empty page folder, ...).
 void options_set_defaults();
-// 0 read (fully or partly); 1 no file could be read or it has no <pffv>;
-// 3 not an options file; 4 written by a newer version (nothing taken over).
+// 0 read (fully or partly); 1 no file could be read (missing, no regular file, larger than
+// 64 MB), it has no <pffv>, or its page folder is longer than 260 characters (nothing is
+// taken over: a cut path would name another folder); 3 not an options file; 4 written by
+// a newer version (nothing taken over).
 int xml_load_options();
 // 0 written; 1 the folder or the file could not be created or written.
 int xml_save_options();

@@ -10,6 +10,7 @@
 #include "storage/options.h"
 #include "support/console.h"
 #include "support/paths.h"
+#include "support/read_file.h"
 #include "support/safe_file.h"
 #include <cfloat>
 #include <climits>
@@ -20,12 +21,14 @@
 #include <locale.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 char *xml;
 int xml_length;
 int xml_pointer;
 
 static constexpr int XML_LINE_MAX = 998;   // longest piece of a line the scanner takes at once
+static_assert(READ_FILE_PAGE_CAP < INT_MAX - 2, "positions in the kept text are ints");
 
 static void xml_search_reset();
 
@@ -60,31 +63,32 @@ static int xml_keep_piece(char *buf, int out, int start, int end)
     return out;
 }
 
-// 0 loaded into xml with xml_pointer 0; 1 the file cannot be examined, allocated or read.
+// 0 loaded into xml with xml_pointer 0; 1 the file is no regular file of at most
+// READ_FILE_PAGE_CAP bytes (a FIFO, device, socket or folder is refused without waiting),
+// or it cannot be allocated or read. The text is read into one block of the file's size
+// and compacted there, so reading takes about the file's size in memory.
 int xml_load_file(const char *path)
 {
     xml_unload_file();
-    struct stat st;
-    // Only regular files have a size to examine; a folder or a pipe is not a page.
-    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode))
+    int64_t size = 0;
+    int fd = read_file_open(path, READ_FILE_PAGE_CAP, &size);
+    if (fd < 0)
         return 1;
-    if (st.st_size < 0 || st.st_size > INT_MAX - 2)
-        return 1;
-    int size = (int)st.st_size;
     char *buf = static_cast<char *>(malloc((size_t)size + 1));
     if (!buf) {
+        close(fd);
         console_printf("  Failed to allocate memory for xml file.");
         return 1;
     }
-    FILE *f = fopen(path, "rb");
-    if (!f) {
+    // A file that grows after fstat is read up to the size examined; one that shrinks is
+    // read as far as it goes.
+    int64_t read_bytes = read_file_read(fd, buf, size);
+    close(fd);
+    if (read_bytes < 0) {
         free(buf);
         return 1;
     }
-    // A file that grows after stat is read up to the size examined; one that shrinks is
-    // read as far as it goes.
-    int got = (int)fread(buf, 1, (size_t)size, f);
-    fclose(f);
+    int got = (int)read_bytes;
 
     int out = 0;
     int start = 0;

@@ -6,12 +6,15 @@
 #include "models/model_info.h"
 #include "support/console.h"
 #include "support/paths.h"
+#include "support/read_file.h"
+#include "test_special_files.h"
 
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -316,6 +319,13 @@ TEST_F(ModelTest, FaceReferences)
         SCOPED_TRACE(r.face);
         model_record m;
         ASSERT_EQ(load(&m, verts + norms + r.face + "\n"), 0);
+        EXPECT_EQ(m.normal_total, 8);
+        if (r.count < 3) {
+            // Never drawn and without a material: not kept.
+            EXPECT_EQ(m.face_total, 0);
+            model_unload(&m);
+            continue;
+        }
         ASSERT_EQ(m.face_total, 1);
         const face_record &f = m.faces[0];
         EXPECT_EQ(f.vertex_count, r.count);
@@ -353,6 +363,11 @@ TEST_F(ModelTest, FaceWithVertexOutsideIsRetired)
         SCOPED_TRACE(face);
         model_record m;
         ASSERT_EQ(load(&m, head + face + "\n"), 0);
+        if (strcmp(face, "f 4 5") == 0) {
+            EXPECT_EQ(m.face_total, 0);   // two references: never kept
+            model_unload(&m);
+            continue;
+        }
         ASSERT_EQ(m.face_total, 1);
         EXPECT_EQ(m.faces[0].vertex_count, 0);
         EXPECT_EQ(m.normal_total, 1);   // no flat normal for a face that is not drawn
@@ -399,14 +414,13 @@ TEST_F(ModelTest, EachFaceWithoutNormalsGetsItsOwn)
 {
     model_record m;
     ASSERT_EQ(load(&m, "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 1 0 0\nf 1//1 2//1 3//1\nf 1 2 3\nf 3 2 1\nf 1 2\n"), 0);
-    ASSERT_EQ(m.face_total, 4);
+    ASSERT_EQ(m.face_total, 3);   // "f 1 2" is never drawn and not kept
     EXPECT_EQ(m.normal_total, 3);
     EXPECT_EQ(m.faces[0].normal[0], 0);
     EXPECT_EQ(m.faces[1].normal[0], 1);
     EXPECT_EQ(m.faces[2].normal[2], 2);
     EXPECT_FLOAT_EQ(normal_at(&m, 1)[2], 1.0f);
     EXPECT_FLOAT_EQ(normal_at(&m, 2)[2], -1.0f);
-    EXPECT_EQ(m.faces[3].vertex_count, 2);
     expect_faces_inside(&m);
     model_unload(&m);
 }
@@ -689,7 +703,7 @@ TEST_F(ModelTest, NulBytesEndTheVisibleLine)
         int vertices, normals, faces, count, material;
     } rows[] = {
         {"v 1 2 3\0 junk\nf 1 1 1\n"s, 1, 1, 1, 3, -1},
-        {"v 0 0 0\nf 1 1\0 1\n"s, 1, 0, 1, 2, -1},
+        {"v 0 0 0\nf 1 1\0 1\n"s, 1, 0, 0, 2, -1},   // two references: not kept
         {"\0v 1 2 3\nvn\0 1 0 0\nvn 0 0 1\n"s, 0, 1, 0, 0, -1},
         {"mtllib t.mtl\nv 0 0 0\nusemtl\0 a\nf 1 1 1\n"s, 1, 1, 1, 3, -1},
         {"mtllib t.mtl\nv 0 0 0\nusemtl a\0\nf 1 1 1\n"s, 1, 1, 1, 3, 0},
@@ -1078,4 +1092,158 @@ TEST_F(ModelTest, InfoReportWriteFailure)
         GTEST_SKIP() << "no /dev/full";
     EXPECT_EQ(model_info_print(&models[0], full), 1);
     fclose(full);
+}
+
+// ---------------------------------------------------------------------------------------
+// Files that are no model, descriptors and memory
+
+// A model or a material library that names a FIFO, a device, a socket or a folder is
+// refused at once: the model fails, a model naming such a library loads without materials.
+TEST_F(ModelTest, SpecialFilesAreRefusedWithoutWaiting)
+{
+    for (const special_file_kind &k : SPECIAL_FILE_KINDS) {
+        SCOPED_TRACE(k.label);
+        std::string obj = std::string(k.label) + ".obj", mtl = std::string(k.label) + ".mtl";
+        std::string user = std::string("uses_") + k.label + ".obj";
+        ASSERT_EQ(k.make(model_test_dir + "/" + obj), 0);
+        ASSERT_EQ(k.make(model_test_dir + "/" + mtl), 0);
+        write(user, "mtllib " + mtl + "\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl a\nf 1 2 3\n");
+        int rc = run_within_seconds(5, [&] {
+            model_record m;
+            if (model_load(obj.c_str(), &m, 1.0f) != 1)
+                return 1;
+            if (model_load(user.c_str(), &m, 1.0f) != 0)
+                return 2;
+            int result = m.material_total == 0 && m.face_total == 1 && m.faces[0].material == -1 ? 0 : 3;
+            model_unload(&m);
+            material_record *mats = nullptr;
+            if (material_load((model_test_dir + "/" + mtl).c_str(), &mats) != 0 || mats)
+                return 4;
+            return result;
+        });
+        EXPECT_EQ(rc, 0);
+    }
+}
+
+// Models and libraries larger than their caps are refused without being read.
+TEST_F(ModelTest, FilesLargerThanTheCapAreRefusedUnread)
+{
+    write("big.obj", "v 1 1 1\n");
+    ASSERT_EQ(truncate((model_test_dir + "/big.obj").c_str(), (off_t)READ_FILE_MODEL_CAP + 1), 0);
+    model_record m;
+    EXPECT_EQ(model_load("big.obj", &m, 1.0f), 1);
+    EXPECT_EQ(m.vertices, nullptr);
+
+    struct row {
+        off_t size;
+        int32_t materials;
+    } rows[] = {{(off_t)READ_FILE_LIBRARY_CAP + 1, 0}, {(off_t)READ_FILE_LIBRARY_CAP, 1}};
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.size);
+        write("t.mtl", "newmtl a\nKd 1 0 0\n\n");
+        ASSERT_EQ(truncate((model_test_dir + "/t.mtl").c_str(), r.size), 0);
+        write("t.obj", "mtllib t.mtl\nv 0 0 0\n");
+        ASSERT_EQ(model_load("t.obj", &m, 1.0f), 0);
+        EXPECT_EQ(m.material_total, r.materials);
+        model_unload(&m);
+    }
+}
+
+int open_descriptors()
+{
+    int total = 0;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator("/proc/self/fd", ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+        total++;
+    return total;
+}
+
+// Loading leaves no file descriptor open, whether it succeeds, fails or runs out of
+// memory halfway.
+TEST_F(ModelTest, LoadingLeavesNoDescriptorOpen)
+{
+    write("t.mtl", "newmtl a\nKd 1 0 0\n\nnewmtl b\n");
+    write("t.obj", "mtllib t.mtl\n" + cube_vertices() + "usemtl a\nf 1 2 3\nusemtl b\nf 2 3 4\n");
+    write("nolib.obj", "mtllib none.mtl\nv 0 0 0\n");
+    mkdir((model_test_dir + "/folder.obj").c_str(), 0755);
+    int before = open_descriptors();
+    for (int i = 0; i < 20; i++) {
+        for (const char *name : {"t.obj", "nolib.obj", "missing.obj", "folder.obj"}) {
+            model_record m;
+            model_load(name, &m, 1.0f);
+            model_unload(&m);
+        }
+        alloc_count = 0;
+        alloc_fail_at = i + 1;   // each allocation in turn fails
+        model_realloc = failing_realloc;
+        model_record m;
+        model_load("t.obj", &m, 1.0f);
+        model_realloc = model_realloc_default;
+        model_unload(&m);
+        material_record *mats = nullptr;
+        material_load((model_test_dir + "/t.mtl").c_str(), &mats);
+        material_unload(mats);
+    }
+    EXPECT_EQ(model_return_model_id("t.obj"), 1);
+    EXPECT_EQ(open_descriptors(), before);
+}
+
+// In a library of 48 materials where each name comes three times, every "usemtl" finds
+// the first material of its name, whatever the order of the names.
+TEST_F(ModelTest, DuplicateMaterialNamesMapToTheFirst)
+{
+    std::string mtl, obj = "mtllib t.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    std::vector<int> first(16, -1);
+    for (int i = 0; i < 48; i++) {
+        int name = (i * 7) % 16;   // the three copies of a name lie apart
+        if (first[name] < 0)
+            first[name] = i;
+        mtl += "newmtl m" + std::to_string(name) + "\nKd " + std::to_string(i / 48.0) + " 0 0\n\n";
+    }
+    for (int k = 0; k < 32; k++)
+        obj += "usemtl m" + std::to_string((k * 5) % 16) + "\nf 1 2 3\n";
+    model_record m;
+    ASSERT_EQ(load(&m, obj, mtl), 0);
+    ASSERT_EQ(m.material_total, 48);
+    ASSERT_EQ(m.face_total, 32);
+    for (int k = 0; k < 32; k++) {
+        SCOPED_TRACE(k);
+        int want = first[(k * 5) % 16];
+        EXPECT_EQ(m.faces[k].material, want);
+        EXPECT_EQ(material_search(m.materials, m.material_total, m.materials[want].name), want);
+    }
+    model_unload(&m);
+}
+
+// Face lines of fewer than three references are never drawn and not kept, except the
+// first one that brings a material while every kept face before it has none: that
+// change is what turns later material-less faces the lighter grey.
+TEST_F(ModelTest, FacesOfNothingAreNotKeptUnlessTheyChangeTheGrey)
+{
+    std::string head = "mtllib t.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    struct face {
+        int count, material;
+    };
+    struct row {
+        const char *obj;
+        std::vector<face> faces;
+    } rows[] = {
+        {"f \nf 1\nf 1 2\nf x\nf 1 2 3\n", {{3, -1}}},
+        {"f 1 2 3\nusemtl a\nf \nusemtl none\nf 1 2 3\n", {{3, -1}, {0, 0}, {3, -1}}},
+        {"usemtl a\nf 1\nf 1 2\nusemtl b\nf \nf 1 2 3\n", {{1, 0}, {3, 1}}},
+        {"usemtl a\nf 1 2 3\nusemtl b\nf 1\nusemtl none\nf 1 2 3\n", {{3, 0}, {3, -1}}},
+        {"usemtl none\nf 1\nf 1 2\n", {}},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.obj);
+        model_record m;
+        ASSERT_EQ(load(&m, head + r.obj, "newmtl a\n\nnewmtl b\n"), 0);
+        ASSERT_EQ(m.face_total, (int32_t)r.faces.size());
+        for (size_t i = 0; i < r.faces.size(); i++) {
+            EXPECT_EQ(m.faces[i].vertex_count, r.faces[i].count) << i;
+            EXPECT_EQ(m.faces[i].material, r.faces[i].material) << i;
+        }
+        model_unload(&m);
+    }
 }

@@ -80,6 +80,7 @@ const header_case HEADER_CASES[] = {
     {"long_read.obj", "Piece Five", "Misc"},           // a 2500-character line is 3 pieces
     {"long_skipped.obj", "long_skipped", "Misc"},      // ... so its header is the sixth piece
     {"Zebra.obj", "Capital", "Misc"},
+    {"UPPER.OBJ", "Upper Case", "Misc"},              // ".obj" in any letter case
 };
 
 TEST_F(ObjectFiles, HeaderRulesGiveNameAndCategory)
@@ -96,12 +97,12 @@ TEST_F(ObjectFiles, HeaderRulesGiveNameAndCategory)
     }
 }
 
-TEST_F(ObjectFiles, ListsOnlyLowerCaseObjFilesSortedByName)
+TEST_F(ObjectFiles, ListsObjFilesOfAnyCaseSortedByName)
 {
     catalogue_build(HEADERS_DIR);
-    // Not listed: UPPER.OBJ, .hidden.obj, notes.txt, the directory folder.obj.
+    // Not listed: .hidden.obj, notes.txt, the directory folder.obj.
     const char *expected[] = {
-        "", "Zebra.obj", "a_really_long_file_name_here.obj", "crlf_chair.obj", "desk_lamp.obj",
+        "", "UPPER.OBJ", "Zebra.obj", "a_really_long_file_name_here.obj", "crlf_chair.obj", "desk_lamp.obj",
         "fifth_line.obj", "garden_gnome.obj", "indented.obj", "long_name.obj", "long_read.obj",
         "long_skipped.obj", "plain_box.obj", "sixth_line.obj", "spaced.obj", "two_names.obj",
     };
@@ -131,7 +132,9 @@ TEST_F(ObjectFiles, DefaultEntryAndLookups)
     EXPECT_EQ(object_files_get_id_from_name("Desk"), -1);
     EXPECT_EQ(object_files_get_id_from_file(""), 0);
     EXPECT_EQ(object_files_get_id_from_file("DESK_LAMP.obj"), -1);
-    EXPECT_EQ(object_files_get_id_from_file("UPPER.OBJ"), -1);
+    EXPECT_GT(object_files_get_id_from_file("UPPER.OBJ"), 0);
+    EXPECT_EQ(object_files_get_id_from_file("upper.obj"), -1);   // the file name is exact
+    EXPECT_EQ(object_files_get_id_from_file(".hidden.obj"), -1);
 }
 
 TEST_F(ObjectFiles, MissingOrEmptyFolderLeavesOnlyDefault)
@@ -312,3 +315,30 @@ TEST_F(ObjectFiles, PrintLoadsTheCatalogueFirstAndReportsAFailedWrite)
 }
 
 } // namespace
+
+// Model files are found as a Linux user expects: ".obj" in any letter case, hidden files
+// left out.
+TEST_F(ObjectFiles, ObjEndingInAnyCaseCountsHiddenFilesDoNot)
+{
+    struct row {
+        const char *file_name;
+        bool listed;
+    } rows[] = {
+        {"CHAIR.OBJ", true}, {"desk.Obj", true}, {"lamp.obj", true}, {"Mixed.oBj", true},
+        {".hidden.obj", false}, {".SHOUT.OBJ", false}, {".obj", false}, {"box.obj.bak", false},
+        {"boxobj", false}, {"box.objx", false}, {"box.ob", false},
+    };
+    for (const row &r : rows)
+        write_file(temp + r.file_name, "v 0 0 0\n");
+    catalogue_build(temp);
+    int listed = 0;
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.file_name);
+        int id = object_files_get_id_from_file(r.file_name);
+        EXPECT_EQ(id > 0, r.listed);
+        listed += r.listed;
+    }
+    EXPECT_EQ(object_files_total, 1 + listed);
+    // The display name drops the ending whatever its case.
+    EXPECT_STREQ(object_files[object_files_get_id_from_file("CHAIR.OBJ")].name, "CHAIR");
+}

@@ -19,6 +19,8 @@
 #include <sstream>
 #include <string>
 #include "test_files.h"
+#include "test_special_files.h"
+#include "support/read_file.h"
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -371,26 +373,36 @@ TEST_F(OptionsFile, PageColourRules)
 TEST_F(OptionsFile, PageFolderNeedsVersionTwo)
 {
     std::string long_folder = "/" + std::string(299, 'p');
+    std::string longest = "/" + std::string(259, 'q');
     struct {
         const char *version;
         std::string folder;
         std::string expected;
+        int result;
     } cases[] = {
-        {"002", "/home/u/Pages/", "/home/u/Pages/"},
-        {"2", "/x y/&amp;/", "/x y/&amp;/"},
-        {"001", "/home/u/Pages/", "/kept/"},
-        {"000", "/home/u/Pages/", "/kept/"},
-        {"002", long_folder, long_folder.substr(0, 260)},
-        {"002", "", ""},
+        {"002", "/home/u/Pages/", "/home/u/Pages/", 0},
+        {"2", "/x y/&amp;/", "/x y/&amp;/", 0},
+        {"001", "/home/u/Pages/", "/kept/", 0},
+        {"000", "/home/u/Pages/", "/kept/", 0},
+        {"002", longest, longest, 0},
+        // Cut to 260 characters it would name another folder: the file is refused and
+        // nothing in it is taken over.
+        {"002", longest + "/", "/kept/", 1},
+        {"002", long_folder, "/kept/", 1},
+        {"001", long_folder, "/kept/", 0},   // not read at all before version 2
+        {"002", "", "", 0},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(std::string(c.version) + " " + c.folder);
         options_set_defaults();
         str_copy(pelmora_options.page_folder, "/kept/", 261);
-        std::string body = "\t<page_folder>" + c.folder + "</page_folder>\n\t<reflections>0</reflections>\n";
-        ASSERT_EQ(load_text(options_file(c.version, body)), 0);
+        std::string body = "\t<show_home_page_title>0</show_home_page_title>\n\t<page_folder>" + c.folder +
+                           "</page_folder>\n\t<reflections>0</reflections>\n";
+        ASSERT_EQ(load_text(options_file(c.version, body)), c.result);
         EXPECT_EQ(std::string(pelmora_options.page_folder), c.expected);
-        EXPECT_EQ(pelmora_options.reflections, 0);   // reading goes on behind it
+        // Reading goes on behind an accepted folder; a refused file changes nothing.
+        EXPECT_EQ(pelmora_options.reflections, c.result == 0 ? 0 : 1);
+        EXPECT_EQ(pelmora_options.show_home_page_title, c.result == 0 ? 0 : 1);
     }
 }
 
@@ -616,3 +628,92 @@ TEST_F(OptionsFile, MissingDataFoldersAreCreated)
 }
 
 }  // namespace
+
+// ---- files that are no options file ------------------------------------------------------
+
+// An options file (or the older copy beside the program) that names a FIFO, a device, a
+// socket or a folder is refused at once as unreadable and changes nothing.
+TEST_F(OptionsFile, SpecialFilesAreRefusedWithoutWaiting)
+{
+    std::filesystem::create_directories(root + "/data/Pelmora");
+    for (const special_file_kind &k : SPECIAL_FILE_KINDS) {
+        for (int older = 0; older < 2; older++) {
+            SCOPED_TRACE(std::string(k.label) + (older ? " beside the program" : " per user"));
+            std::error_code ec;
+            std::filesystem::remove_all(options_path(), ec);
+            std::filesystem::remove_all(older_path(), ec);
+            ASSERT_EQ(k.make(older ? older_path() : options_path()), 0);
+            int rc = run_within_seconds(5, [&] {
+                options_set_defaults();
+                options_record before = pelmora_options;
+                if (xml_load_options() != 1)
+                    return 1;
+                return memcmp(&before, &pelmora_options, sizeof before) == 0 ? 0 : 2;
+            });
+            EXPECT_EQ(rc, 0);
+        }
+    }
+}
+
+TEST_F(OptionsFile, FilesLargerThanTheCapAreRefusedUnread)
+{
+    set_non_defaults();
+    char text[4096];
+    int n = options_format(text, sizeof text);
+    ASSERT_GT(n, 0);
+    for (off_t size : {(off_t)READ_FILE_PAGE_CAP + 1, (off_t)1 << 30}) {
+        SCOPED_TRACE(size);
+        write_text(options_path(), std::string(text, (size_t)n));
+        ASSERT_EQ(truncate(options_path().c_str(), size), 0);
+        options_set_defaults();
+        EXPECT_EQ(xml_load_options(), 1);
+        EXPECT_EQ(pelmora_options.reflections, 1);
+    }
+}
+
+// The one table: every entry's default is what options_set_defaults gives, the test's
+// own list of flags agrees with it, and a record of non-defaults written and read again
+// through the table gives every field back with the writer's bytes unchanged.
+TEST_F(OptionsFile, FieldTableDrivesDefaultsWriterAndReader)
+{
+    int flags = 0;
+    options_set_defaults();
+    for (const options_field &f : options_fields) {
+        SCOPED_TRACE(f.tag);
+        const char *at = reinterpret_cast<const char *>(&pelmora_options) + f.offset;
+        if (f.kind == OPTIONS_FLAG) {
+            bool listed = false;
+            for (const flag_field &t : flag_fields)
+                if (strcmp(t.tag, f.tag) == 0) {
+                    listed = true;
+                    EXPECT_EQ(t.fallback, f.fallback);
+                    EXPECT_EQ(&(pelmora_options.*t.field), reinterpret_cast<const int32_t *>(at));
+                }
+            EXPECT_TRUE(listed);
+            flags++;
+        }
+        if (f.kind == OPTIONS_FLAG || f.kind == OPTIONS_ZOOM) {
+            EXPECT_EQ(*reinterpret_cast<const int32_t *>(at), f.fallback);
+        }
+        if (f.kind == OPTIONS_TIME) {
+            EXPECT_EQ(*reinterpret_cast<const uint32_t *>(at), (uint32_t)f.fallback);
+        }
+    }
+    EXPECT_EQ(flags, FLAG_FIELD_TOTAL);
+
+    set_non_defaults();
+    options_record written = pelmora_options;
+    std::string bytes = formatted();
+    EXPECT_EQ(bytes, fixture("custom.xml"));
+    // Every element of the table is in the text, in the table's order.
+    size_t at = 0;
+    for (const options_field &f : options_fields) {
+        size_t found = bytes.find("<" + std::string(f.tag) + ">", at);
+        ASSERT_NE(found, std::string::npos) << f.tag;
+        at = found;
+    }
+    options_set_defaults();
+    ASSERT_EQ(load_text(bytes), 0);
+    expect_same_record(pelmora_options, written);
+    EXPECT_EQ(formatted(), bytes);
+}

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include "test_files.h"
+#include "test_special_files.h"
 #include <sys/stat.h>
 #include <vector>
 #include "models/model.h"
@@ -20,6 +21,7 @@
 #include "storage/options.h"
 #include "storage/xml.h"
 #include "support/paths.h"
+#include "support/read_file.h"
 #include "support/safe_file.h"
 
 namespace {
@@ -1122,3 +1124,53 @@ TEST_F(PageTest, ResultMessages)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Files that are no page
+
+// A page that names a FIFO, a device, a socket or a folder is refused at once with
+// "unreadable", never waited on; so is the ".pelm" tried for a ".xml" name.
+TEST_F(PageTest, SpecialFilesAreRefusedWithoutWaiting)
+{
+    for (const special_file_kind &k : SPECIAL_FILE_KINDS) {
+        SCOPED_TRACE(k.label);
+        std::string name = std::string(k.label) + ".pelm";
+        ASSERT_EQ(k.make(pages + name), 0);
+        std::string full = pages + name;
+        std::string old_name = std::string(k.label) + ".xml";
+        int rc = run_within_seconds(5, [&] {
+            if (xml_load_file(full.c_str()) != 1 || xml != nullptr)
+                return 1;
+            if (scene_load_page(full.c_str(), "Special") != 1 || node_total != 0)
+                return 2;
+            if (scene_load_page(old_name.c_str(), "Special") != 1)
+                return 3;
+            return 0;
+        });
+        EXPECT_EQ(rc, 0);
+    }
+}
+
+// Pages larger than the cap are refused without being read: a sparse file of 1 GB
+// takes no time and no memory. One byte under the cap is still a page.
+TEST_F(PageTest, PagesLargerThanTheCapAreRefusedUnread)
+{
+    std::string page = v4_page(label_block("big", 0, 0));
+    struct row {
+        const char *label;
+        off_t size;
+        int result;
+    } rows[] = {
+        {"1 GB", (off_t)1 << 30, 1},
+        {"cap and one byte", (off_t)READ_FILE_PAGE_CAP + 1, 1},
+        {"at the cap", (off_t)READ_FILE_PAGE_CAP, 0},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.label);
+        write_text(pages + "big.pelm", page);
+        ASSERT_EQ(truncate((pages + "big.pelm").c_str(), r.size), 0);
+        EXPECT_EQ(scene_load_page("big.pelm", "Big"), r.result);
+        EXPECT_EQ(node_total, r.result == 0 ? 1 : 0);
+        EXPECT_EQ(xml, nullptr);
+    }
+}
