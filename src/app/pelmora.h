@@ -44,8 +44,9 @@ int app_start(const char *command_line, int width, int height);
 void app_shutdown();
 void app_main_loop();
 // Fills page_dir_location as start-up does: the option, or "<documents>/Pelmora Pages/"
-// created and filled from the templates on first use.
-void app_resolve_page_folder();
+// created and filled from the templates on first use. 1 (after a message) when the folder
+// is too long for the field: start-up must end.
+int app_resolve_page_folder();
 // exe_location + name into out; left empty (nothing found there) when the path would not
 // fit, since a cut path would name another folder.
 void app_program_subfolder(char *out, size_t cap, const char *name);

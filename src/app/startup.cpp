@@ -66,11 +66,26 @@ static void app_remove_leftovers()
         safe_file_remove_leftovers(options_folder, nullptr);
 }
 
-void app_resolve_page_folder()
+// Copies folder into page_dir_location when it fits with its closing "/". 1 when it does
+// not: a cut folder would be another folder, so start-up ends after saying so.
+static int app_take_page_folder(const char *folder, const char *message)
+{
+    if (strlen(folder) + 2 > sizeof page_dir_location) {
+        char text[600];
+        snprintf(text, sizeof text, "%s\n\n%s\n", message, folder);
+        app_show(text, SYS_MB_OK | SYS_MB_ICONSTOP);
+        return 1;
+    }
+    str_copy(page_dir_location, folder, sizeof page_dir_location);
+    return 0;
+}
+
+int app_resolve_page_folder()
 {
     char text[600];
     if (pelmora_options.page_folder[0]) {
-        str_copy(page_dir_location, pelmora_options.page_folder, sizeof page_dir_location);
+        if (app_take_page_folder(pelmora_options.page_folder, "Failed to open page folder...") != 0)
+            return 1;
         if (!page_folder_exists(page_dir_location)) {
             snprintf(text, sizeof text, "Failed to open page folder...\n\n%s\n", page_dir_location);
             app_show(text, SYS_MB_OK | SYS_MB_ICONSTOP);
@@ -79,7 +94,10 @@ void app_resolve_page_folder()
         char documents[261] = "";
         if (platform_documents_folder(documents, sizeof documents) != 0)
             app_show("Failed to locate users documents folder.", SYS_MB_OK | SYS_MB_ICONSTOP);
-        snprintf(page_dir_location, sizeof page_dir_location, "%s/Pelmora Pages", documents);
+        char folder[300];
+        snprintf(folder, sizeof folder, "%s/Pelmora Pages", documents);
+        if (app_take_page_folder(folder, "Failed to create page folder...") != 0)
+            return 1;
         // A missing folder is made complete or not at all: a half-filled one would never
         // be refilled, since an existing folder is left as it is.
         if (page_folder_create(page_dir_location, page_template_dir_location) != 0) {
@@ -89,6 +107,7 @@ void app_resolve_page_folder()
     }
     page_folder_append_slash(page_dir_location, sizeof page_dir_location);
     app_remove_leftovers();
+    return 0;
 }
 
 int open_page_from_command_line(const char *text)
@@ -226,7 +245,8 @@ int app_start(const char *command_line, int width, int height)
     app_load_options();
     app_program_subfolder(object_dir_location, sizeof object_dir_location, "models/");
     app_program_subfolder(page_template_dir_location, sizeof page_template_dir_location, "pages/");
-    app_resolve_page_folder();
+    if (app_resolve_page_folder() != 0)
+        return 1;
     memset(keys, 0, sizeof keys);
 
     int screen_w, screen_h;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -64,9 +65,17 @@ TEST_F(Startup, FirstStartFillsThePageFolderOpensHomeAndReadsTheCatalogue)
     app_shutdown();
 }
 
-}   // namespace
-
-namespace {
+TEST_F(Startup, APageFolderTooLongForTheFieldEndsStartUp)
+{
+    std::string documents = root.path + "/" + std::string(250 - root.path.size(), 'd');
+    std::filesystem::create_directories(documents);
+    snprintf(sys_null_documents_folder, sizeof sys_null_documents_folder, "%s", documents.c_str());
+    EXPECT_EQ(app_start("", 0, 0), 1);
+    ASSERT_EQ(sys_null_box_total, 1);
+    EXPECT_STREQ(sys_null_boxes[0].caption, "Pelmora");
+    EXPECT_EQ(strncmp(sys_null_boxes[0].text, "Failed to create page folder...", 31), 0);
+    EXPECT_FALSE(std::filesystem::exists(documents + "/Pelmora Pages"));
+}
 
 TEST(CommandLinePage, APathTooLongForTheFieldIsRefusedNotCut)
 {
