@@ -429,6 +429,8 @@ static int instance_link_free_slot()
     return -1;
 }
 
+static void instance_link_read(int slot);
+
 static void instance_link_accept(uint32_t now_ms)
 {
     while (instance_link_table_total < INSTANCE_LINK_MAX_CONNECTIONS) {
@@ -462,6 +464,7 @@ static void instance_link_accept(uint32_t now_ms)
         c->since_ms = now_ms;
         c->got = 0;
         instance_link_table_total++;
+        instance_link_read(slot);   // the message is often there already
     }
     instance_link_update_listener();
 }
