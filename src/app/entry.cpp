@@ -40,19 +40,40 @@ void app_command_line_text(const char *page, char *out, int cap)
     snprintf(out, cap, "\"%s\"", page);
 }
 
-static int app_launch(int argc, char **argv, const char *page)
+// Exit status of a second start: 0 the running instance opened the page (or came
+// forward), 2 it could not open it (or the path does not fit a hand-over), 1 no instance
+// answered within 10 seconds or it went away before saying how it went.
+static int app_hand_over_status(int instance)
 {
-    platform_init(&argc, argv);
-    char buffer[INSTANCE_BUFFER_SIZE + 40];
-    app_command_line_text(page, buffer, sizeof buffer);
-    buffer[INSTANCE_BUFFER_SIZE - 1] = 0;
-    int instance = instance_hand_over_or_claim(buffer);
-    if (instance == INSTANCE_HANDED_OVER)
+    switch (instance) {
+    case INSTANCE_OPENED:
         return 0;
-    if (instance == INSTANCE_NO_ANSWER) {
+    case INSTANCE_NOT_OPENED:
+        return 2;
+    case INSTANCE_TOO_LONG:
+        fprintf(stderr, "pelmora: the page path is longer than %d characters and cannot be handed over\n",
+                INSTANCE_BUFFER_SIZE - 3);
+        return 2;
+    case INSTANCE_NO_ANSWER:
         fprintf(stderr, "pelmora: the running instance did not answer\n");
         return 1;
+    default:
+        fprintf(stderr, "pelmora: the running instance went away before it answered\n");
+        return 1;
     }
+}
+
+// A second start speaks to the running instance before the toolkit starts, so handing
+// over costs no display connection; only the instance itself starts Qt.
+static int app_launch(int argc, char **argv, const char *page)
+{
+    char buffer[PATH_MAX + 8];
+    app_command_line_text(page, buffer, sizeof buffer);
+    int instance = instance_hand_over_or_claim(buffer);
+    if (instance != INSTANCE_FIRST)
+        return app_hand_over_status(instance);
+    platform_init(&argc, argv);
+    instance_serve();
     int result = app_start(buffer, 0, 0);
     if (result != 0) {
         instance_stop();

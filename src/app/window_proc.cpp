@@ -67,13 +67,13 @@ void app_window_proc(const sys_event *e)
     }
 }
 
-void app_receive_hand_over(const char *buffer)
+int app_receive_hand_over(const char *buffer)
 {
     char path[261];
     str_copy(path, buffer, sizeof path);
     gl_window_raise();
     if (!app_names_page(path))
-        return;
+        return 0;
     if (app_mode == 1) {
         if (scene_changed == 1) {
             int answer = sys_message_box("Save changes?", "Pelmora", SYS_MB_YESNOCANCEL | SYS_MB_ICONQUESTION);
@@ -89,12 +89,13 @@ void app_receive_hand_over(const char *buffer)
     if (strstr(path, "home.pelm")) {
         app_page_back_home();
         app_draw_now();
-        return;
+        return 0;
     }
     scene_page_out_transition(0);
     scene_stack_push();
     scene_stack_jump(1);
-    if (open_page_from_command_line(path) != 0) {
+    int result = open_page_from_command_line(path);
+    if (result != 0) {
         sys_message_box("Failed to load page file.", "Pelmora", SYS_MB_OK | SYS_MB_ICONEXCLAMATION);
         reset_frame_timer();
         scene_stack_pop();
@@ -105,4 +106,5 @@ void app_receive_hand_over(const char *buffer)
     open_mode = 1;
     app_draw_now();
     app_draw_now();
+    return result;
 }

@@ -1,19 +1,34 @@
-// Single instance and hand-over. The first instance owns a per-user local socket; a second
-// start sends it a tagged 261-byte command line and waits until the first has opened the
-// page. A socket left behind by an instance that died never blocks a new start.
+// Single instance and hand-over. The first start serves a socket in the user's private
+// folder; a second start sends it the tagged 261-byte command line, gets a receipt at once
+// and waits until the page is open or has failed. The second start needs no toolkit:
+// instance_hand_over_or_claim runs before platform_init.
 #pragma once
 
 constexpr int INSTANCE_HAND_OVER_TAG = 392817;
 constexpr int INSTANCE_BUFFER_SIZE = 261;
 
-enum { INSTANCE_FIRST = 0, INSTANCE_HANDED_OVER = 1, INSTANCE_NO_ANSWER = 2 };
+enum {
+    INSTANCE_FIRST = 0,        // this process is the instance now (or runs alone)
+    INSTANCE_OPENED = 1,       // handed over: the running instance opened it
+    INSTANCE_NOT_OPENED = 2,   // handed over: the running instance could not open it
+    INSTANCE_NO_ANSWER = 3,    // an instance is there but did not confirm within 10 seconds
+    INSTANCE_GONE = 4,         // the instance went away before it answered
+    INSTANCE_TOO_LONG = 5,     // the text does not fit the 261-byte field: nothing was sent
+};
 
-// When another instance runs, hands it buffer (empty: just bring its window forward) and
-// waits up to 10 seconds for its answer. Otherwise claims the name for this process.
-int instance_hand_over_or_claim(const char *buffer);
-// From now on received hand-overs are passed to app_receive_hand_over on the main thread.
+// When an instance of this user runs, hands it text (empty: just bring its window forward)
+// and returns how it went. Otherwise claims the name for this process and returns
+// INSTANCE_FIRST; when the name cannot be shared safely, says so on standard error and
+// returns INSTANCE_FIRST without serving. Needs no platform_init.
+int instance_hand_over_or_claim(const char *text);
+// After platform_init: confirm incoming hand-overs at once and queue them.
+void instance_serve();
+// From now on queued hand-overs are passed to app_receive_hand_over on the main thread,
+// one at a time.
 void instance_accept_hand_overs();
+// Stops serving; waiting clients see the instance go away.
 void instance_stop();
 
-// Provided by the application: open the page named in buffer (or only come forward).
-void app_receive_hand_over(const char *buffer);
+// Provided by the application: opens the page named in buffer (or only comes forward).
+// 0 when the page is open (or there was none to open), otherwise it failed.
+int app_receive_hand_over(const char *buffer);

@@ -1,7 +1,8 @@
 # Single instance: a second start hands its page to the first and returns once it is
-# open; without a page it only brings the first forward; a message without the right tag
-# is ignored; a socket left by a killed instance never blocks a new start; an instance
-# that does not answer makes the second start fail with status 1.
+# open (status 0), 2 when the page could not be opened or its path does not fit, 1 when no
+# instance confirmed within 10 s or it went away before its result; without a page it
+# only brings the first forward; it needs no display; a message without the right tag is
+# ignored; a socket left by a killed instance never blocks a new start.
 source "$(dirname "$0")/lib.sh"
 [ -n "${DISPLAY:-}" ] || { echo "hand-over: needs a display (run under xvfb-run)"; exit 1; }
 pages=$WORK/pages
@@ -50,6 +51,19 @@ PY
 [ $? -eq 0 ] || fail "a message with the wrong tag was answered"
 timeout 20 "$PELMORA" "$pages/home.pelm" || fail "hand-over after a bad message failed"
 kill -0 "$first" || fail "first instance died"
+
+# The second start speaks to the instance before the toolkit starts: no display needed.
+(unset DISPLAY WAYLAND_DISPLAY; timeout 20 "$PELMORA" "$pages/$sub") || fail "a second start needed a display"
+
+# A path longer than the 260-character field is refused, not cut into another page's name.
+long="$pages/$(printf 'p%.0s' $(seq 270)).pelm"
+set +e
+timeout 20 "$PELMORA" "$long" 2>"$WORK/long.err"
+status=$?
+set -e
+[ $status -eq 2 ] || fail "expected status 2 for a path too long to hand over, got $status"
+grep -q "cannot be handed over" "$WORK/long.err" || fail "no reason given: $(cat "$WORK/long.err")"
+kill -0 "$first" || fail "first instance died"
 stop_first
 
 # A killed instance leaves its socket behind; the next start takes over the name.
@@ -78,6 +92,44 @@ status=$?
 set -e
 kill "$mute" 2>/dev/null || true
 [ $status -eq 1 ] || fail "expected status 1 from an unanswered hand-over, got $status"
+
+# Instances that answer as scripted: receipt then result, or going away in between.
+fake_instance() {  # answers (r received, o opened, f failed; empty: close at once)
+  rm -f "$socket"
+  python3 - "$socket" "$1" <<'PY' &
+import os, socket, sys, time
+path, answers = sys.argv[1], sys.argv[2]
+s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+s.bind(path); s.listen(1)
+c, _ = s.accept()
+if c.recv(1, socket.MSG_PEEK) == b'':   # the readiness probe: take the next one
+    c.close(); c, _ = s.accept()
+got = b''
+while len(got) < 265:
+    part = c.recv(265 - len(got))
+    if not part: break
+    got += part
+for a in answers:
+    time.sleep(0.3)
+    c.sendall(a.encode())
+time.sleep(0.3)
+c.close()
+PY
+  fake=$!
+  for _ in $(seq 50); do listening && break; sleep 0.1; done
+}
+for case in "ro 0" "rf 2" "r 1" "- 1"; do
+  set -- $case
+  answers=$1; [ "$answers" = - ] && answers=
+  fake_instance "$answers"
+  set +e
+  timeout 20 "$PELMORA" "$pages/$sub" 2>/dev/null
+  status=$?
+  set -e
+  kill "$fake" 2>/dev/null || true; wait "$fake" 2>/dev/null || true
+  [ $status -eq $2 ] || fail "answers '$answers': expected status $2, got $status"
+done
+rm -f "$socket"
 echo "hand-over: ok"
 
 # Two starts at the same moment: exactly one becomes the instance, the other hands over.

@@ -1,170 +1,98 @@
-// Qt platform: single instance and hand-over over a per-user QLocalServer. A message is the
-// tag (4 bytes, little-endian) followed by the 261-byte command line; the first instance
-// answers one byte once it has handled it. Messages with another tag are dropped.
+// Qt platform: single instance and hand-over. The sockets are plain POSIX
+// (support/instance_link); this file only wakes the server from Qt's event loop, through a
+// notifier on its descriptor and a timer for its next deadline.
 #include "platform/instance.h"
-#include <QByteArray>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QObject>
-#include <QString>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-#include <vector>
+#include "support/instance_link.h"
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <cstdio>
 
-constexpr int INSTANCE_MESSAGE_SIZE = 4 + INSTANCE_BUFFER_SIZE;
-constexpr int INSTANCE_ANSWER_MS = 10000;
+static_assert(INSTANCE_HAND_OVER_TAG == (int)INSTANCE_LINK_TAG, "one wire format");
+static_assert(INSTANCE_BUFFER_SIZE == INSTANCE_LINK_FIELD_SIZE, "one wire format");
 
-static QLocalServer *instance_server;
-static std::vector<QLocalSocket *> instance_waiting;   // complete messages not yet handled
-static int instance_accepting = 0;
-static int instance_busy = 0;
+constexpr int INSTANCE_QT_MODAL_RETRY_MS = 100;
 
-// The socket lives in the user's runtime folder (private to the user) when there is one.
-static QString instance_socket_path()
+static QSocketNotifier *instance_qt_notifier;
+static QTimer *instance_qt_timer;
+static int instance_qt_accepting = 0;
+
+static int instance_qt_receive(const char *text)
 {
-    QString base = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
-    if (base.isEmpty() || !QDir(base).exists())
-        base = QDir::tempPath();
-    return base + QString("/pelmora-%1.socket").arg((unsigned)getuid());
+    return app_receive_hand_over(text);
 }
 
-static QByteArray instance_message(const char *buffer)
+// A hand-over waits while a box, dialog or menu of ours is open: it must not change the
+// page under them. The receipt has gone out already.
+static int instance_qt_modal_open()
 {
-    QByteArray m(INSTANCE_MESSAGE_SIZE, 0);
-    uint32_t tag = INSTANCE_HAND_OVER_TAG;
-    for (int i = 0; i < 4; i++)
-        m[i] = (char)((tag >> (8 * i)) & 0xff);
-    strncpy(m.data() + 4, buffer, INSTANCE_BUFFER_SIZE - 1);
-    return m;
+    return QApplication::activeModalWidget() || QApplication::activePopupWidget();
 }
 
-// 1 answered, 0 not: hands the buffer over on a connected socket and waits for the answer.
-static int instance_send(QLocalSocket &socket, const char *buffer)
+static void instance_qt_service()
 {
-    socket.write(instance_message(buffer));
-    if (!socket.waitForBytesWritten(INSTANCE_ANSWER_MS))
-        return 0;
-    QElapsedTimer clock;
-    clock.start();
-    while (socket.bytesAvailable() < 1 && clock.elapsed() < INSTANCE_ANSWER_MS) {
-        if (!socket.waitForReadyRead(INSTANCE_ANSWER_MS - (int)clock.elapsed()))
-            break;
+    uint32_t now = instance_link_now_ms();
+    instance_link_service(now);
+    int wait = instance_link_wait_ms(now);
+    if (instance_qt_accepting && instance_link_waiting() > 0) {
+        if (instance_qt_modal_open()) {
+            wait = wait < 0 || wait > INSTANCE_QT_MODAL_RETRY_MS ? INSTANCE_QT_MODAL_RETRY_MS : wait;
+        } else {
+            instance_link_drain(instance_qt_receive);   // may run nested event loops
+            if (!instance_qt_timer)
+                return;   // stopped inside the hand-over
+            wait = instance_link_wait_ms(instance_link_now_ms());
+        }
     }
-    return socket.bytesAvailable() >= 1 ? 1 : 0;
+    if (wait >= 0)
+        instance_qt_timer->start(wait);
+    else
+        instance_qt_timer->stop();
 }
 
-static void instance_handle(QLocalSocket *socket)
+int instance_hand_over_or_claim(const char *text)
 {
-    QByteArray m = socket->read(INSTANCE_MESSAGE_SIZE);
-    uint32_t tag = 0;
-    for (int i = 0; i < 4; i++)
-        tag |= (uint32_t)(unsigned char)m[i] << (8 * i);
-    if (tag == (uint32_t)INSTANCE_HAND_OVER_TAG) {
-        char buffer[INSTANCE_BUFFER_SIZE];
-        memcpy(buffer, m.constData() + 4, INSTANCE_BUFFER_SIZE);
-        buffer[INSTANCE_BUFFER_SIZE - 1] = 0;
-        app_receive_hand_over(buffer);
-        socket->write("1", 1);
-        socket->flush();
+    char why[512];
+    int result = instance_link_hand_over_or_claim(text, why, sizeof why);
+    switch (result) {
+    case INSTANCE_LINK_OPENED: return INSTANCE_OPENED;
+    case INSTANCE_LINK_NOT_OPENED: return INSTANCE_NOT_OPENED;
+    case INSTANCE_LINK_NO_ANSWER: return INSTANCE_NO_ANSWER;
+    case INSTANCE_LINK_GONE: return INSTANCE_GONE;
+    case INSTANCE_LINK_TOO_LONG: return INSTANCE_TOO_LONG;
+    case INSTANCE_LINK_ALONE:
+        fprintf(stderr, "%s\n", why);
+        return INSTANCE_FIRST;
+    default: return INSTANCE_FIRST;
     }
-    socket->disconnectFromServer();
 }
 
-// Handles waiting messages one at a time; a hand-over that shows a dialog runs a nested
-// event loop, and a message arriving meanwhile waits for the first to finish.
-static void instance_drain()
+void instance_serve()
 {
-    if (!instance_accepting || instance_busy)
+    int fd = instance_link_poll_fd();
+    if (fd < 0 || instance_qt_notifier)
         return;
-    instance_busy = 1;
-    while (!instance_waiting.empty()) {
-        QLocalSocket *s = instance_waiting.front();
-        instance_waiting.erase(instance_waiting.begin());
-        instance_handle(s);
-    }
-    instance_busy = 0;
-}
-
-static void instance_on_ready(QLocalSocket *socket)
-{
-    if (socket->property("queued").toBool() || socket->bytesAvailable() < INSTANCE_MESSAGE_SIZE)
-        return;
-    socket->setProperty("queued", true);
-    instance_waiting.push_back(socket);
-    instance_drain();
-}
-
-static void instance_on_connection()
-{
-    while (QLocalSocket *s = instance_server->nextPendingConnection()) {
-        QObject::connect(s, &QLocalSocket::readyRead, [s] { instance_on_ready(s); });
-        QObject::connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-        instance_on_ready(s);
-    }
-}
-
-static int instance_listen(const QString &path)
-{
-    instance_server = new QLocalServer();
-    instance_server->setSocketOptions(QLocalServer::UserAccessOption);
-    QObject::connect(instance_server, &QLocalServer::newConnection, instance_on_connection);
-    if (instance_server->listen(path))
-        return 0;
-    delete instance_server;
-    instance_server = nullptr;
-    return 1;
-}
-
-// Two starts at the same moment decide one after the other under a lock beside the
-// socket, so only one of them becomes the first instance.
-static int instance_lock(const QString &path)
-{
-    QByteArray lock_path = (path + ".lock").toLocal8Bit();
-    int fd = open(lock_path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd >= 0)
-        flock(fd, LOCK_EX);
-    return fd;
-}
-
-static void instance_unlock(int fd)
-{
-    if (fd >= 0)
-        close(fd);   // closing releases the lock
-}
-
-int instance_hand_over_or_claim(const char *buffer)
-{
-    QString path = instance_socket_path();
-    int lock = instance_lock(path);
-    QLocalSocket socket;
-    socket.connectToServer(path);
-    if (socket.waitForConnected(1000)) {
-        instance_unlock(lock);
-        return instance_send(socket, buffer) ? INSTANCE_HANDED_OVER : INSTANCE_NO_ANSWER;
-    }
-    // Nobody answers on the name: whatever is left there belongs to a dead instance.
-    QLocalServer::removeServer(path);
-    instance_listen(path);
-    instance_unlock(lock);
-    return INSTANCE_FIRST;
+    instance_qt_notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
+    QObject::connect(instance_qt_notifier, &QSocketNotifier::activated, [] { instance_qt_service(); });
+    instance_qt_timer = new QTimer();
+    instance_qt_timer->setSingleShot(true);
+    QObject::connect(instance_qt_timer, &QTimer::timeout, [] { instance_qt_service(); });
+    instance_qt_service();
 }
 
 void instance_accept_hand_overs()
 {
-    instance_accepting = 1;
-    instance_drain();
+    instance_qt_accepting = 1;
+    if (instance_qt_notifier)
+        instance_qt_service();
 }
 
 void instance_stop()
 {
-    instance_accepting = 0;
-    if (instance_server) {
-        instance_server->close();
-        delete instance_server;
-        instance_server = nullptr;
-    }
+    instance_qt_accepting = 0;
+    delete instance_qt_notifier;
+    instance_qt_notifier = nullptr;
+    delete instance_qt_timer;
+    instance_qt_timer = nullptr;
+    instance_link_stop();
 }
