@@ -78,6 +78,10 @@ int app_receive_hand_over(const char *buffer)
         if (scene_changed == 1) {
             int answer = sys_message_box("Save changes?", "Pelmora", SYS_MB_YESNOCANCEL | SYS_MB_ICONQUESTION);
             reset_frame_timer();
+            // A signal cancelled the question: the program is ending and saves the edits
+            // on its way out, so they must not be dropped here.
+            if (platform_signalled())
+                return PAGE_READ_UNREADABLE;
             if (answer == SYS_IDYES)
                 page_edit_end();
             else
