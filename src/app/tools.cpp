@@ -95,14 +95,17 @@ int tool_list_models()
 }
 
 // Draws one frame of the started launcher and writes it as a PNG. Message boxes were
-// answered unattended; the exit status is start-up's when the pages failed to load.
+// answered unattended. 0 when the picture was written; 1, with the reason on standard
+// error, when start-up ended (a page that did not load) or the picture was not written.
 int app_render(const char *out_png, const char *page, int width, int height)
 {
     scene_unattended = 1;
     char command_line[300];
     app_command_line_text(page, command_line, sizeof command_line);
-    if (app_start(command_line, width, height) != 0)
-        return 0;
+    if (app_start(command_line, width, height) != 0) {
+        fprintf(stderr, "pelmora: no picture written: the launcher did not start\n");
+        return 1;
+    }
     // Wait until the window is on screen, so the back buffer has its final size.
     uint32_t start = timer_get_time_ms(&frame_timer);
     while (!gl_window_is_exposed() && timer_get_time_ms(&frame_timer) - start < 3000)

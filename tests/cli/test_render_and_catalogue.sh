@@ -68,6 +68,16 @@ r, g, b = px(320, 240 - 60)
 assert not (g > r + 60), ('nothing at the centre', r, g, b)
 PY
 
+# A page that does not load, and a picture that cannot be written: no success reported.
+if "$PELMORA" --render "$WORK/none.png" --size 640x480 "$WORK/missing.pelm" 2>"$WORK/err"; then
+    fail "render of a missing page reported success"
+fi
+[ ! -e "$WORK/none.png" ] || fail "render of a missing page wrote a picture"
+grep -q "no picture written" "$WORK/err" || fail "render did not say why it wrote nothing"
+if "$PELMORA" --render "$WORK/no/such/folder/shot.png" --size 640x480 "$WORK/orange.pelm" 2>"$WORK/err"; then
+    fail "render into a missing folder reported success"
+fi
+
 # The catalogue of a models folder made for the check, beside a copy of the program.
 mkdir -p "$WORK/app/models"
 cp "$PELMORA" "$WORK/app/pelmora"
