@@ -31,7 +31,7 @@ static void bench_window(int samples)
     scene_floor.window_height = 980;
     screen_size_x = 1920;
     screen_size_y = 1080;
-    gl_create_window("Pelmora frame benchmark");
+    gl_create_window("Pelmora frame benchmark", 1280, 980, screen_size_x, screen_size_y);
     gl_window_show();
     uint32_t start = timer_get_time_ms(&frame_timer);
     while (!gl_window_is_exposed() && timer_get_time_ms(&frame_timer) - start < 3000)

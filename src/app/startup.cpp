@@ -227,7 +227,7 @@ int app_start(const char *command_line, int width, int height)
         scene_floor.window_width = width;
         scene_floor.window_height = height;
     }
-    if (gl_create_window(window_title) != 0) {
+    if (gl_create_window(window_title, scene_floor.window_width, scene_floor.window_height, screen_size_x, screen_size_y) != 0) {
         app_show("Pelmora could not create its OpenGL window.", SYS_MB_OK | SYS_MB_ICONSTOP);
         return 1;
     }

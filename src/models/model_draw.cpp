@@ -111,17 +111,19 @@ void model_draw(model_record *m)
     glCallList(m->display_list);
 }
 
-// The blend function (source alpha, one minus source alpha) is the one the floor
-// drawing sets every frame.
+// Blends with source alpha over one minus source alpha, set here; the blend state the
+// caller had comes back afterwards.
 void model_draw_faded(model_record *m, float alpha)
 {
     if (!model_draw_has_faces(m))
         return;
+    glPushAttrib(GL_COLOR_BUFFER_BIT);
     glPushMatrix();
     glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     model_draw_faces(m, 1, alpha);
-    glDisable(GL_BLEND);
     glPopMatrix();
+    glPopAttrib();
 }
 
 void model_free_display_lists()

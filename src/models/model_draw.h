@@ -8,7 +8,8 @@
 // model_free_display_lists) compiles the display list in the current context and draws
 // through it; later calls only replay it. A model without faces draws nothing.
 void model_draw(model_record *m);
-// Draws the model with opacity alpha (0..1) and GL_BLEND, without a display list. The
+// Draws the model with opacity alpha (0..1), blending with source alpha over one minus
+// source alpha, without a display list; the blend state comes back afterwards. The
 // alphas of the ambient, diffuse and specular colours of every material it uses are
 // overwritten with alpha in the model's material records and keep that value.
 void model_draw_faded(model_record *m, float alpha);

@@ -1,6 +1,7 @@
 // A frame and its passes in their fixed order: lights, reflections, floor, links, the
-// rubber band and alignment guides, objects with their pick names.
-// A frame is drawn only when a redraw was requested.
+// rubber band and alignment guides, objects with their pick names; the scene's pick pass.
+// A frame is drawn only when it will be shown: when a redraw was requested, or when the
+// forced redraw finds the picture changed without a request.
 #include "scene/scene_draw.h"
 #include "scene/interaction.h"
 #include "gl/vorn_gl.h"
@@ -10,8 +11,11 @@
 #include "platform/window.h"
 #include "support/console.h"
 #include "support/mouse.h"
+#include "storage/options.h"
 #include <GL/gl.h>
+#include <GL/glu.h>
 #include <cmath>
+#include <cstring>
 
 float col_line_draw_mode[4] = {1.0f, 1.0f, 0.0f, 1.0f};
 float col_line_align_mode[4] = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -36,35 +40,35 @@ void scene_draw_node_model(const node_record *n)
         model_draw_faded(&models[id], n->alpha);
 }
 
-scene_pick_ray_record scene_pick_ray;
-
 // 1 when the node's bounding sphere misses the pick ray, so it cannot be hit: the pick
 // pass leaves it out, which gives the same hits at a fraction of the cost on full pages.
-static int scene_pick_misses(const node_record *n)
+static int scene_pick_misses(const node_record *n, const gl_pick_ray *ray)
 {
-    if (!scene_pick_ray.active || global_angle != 0)
+    if (!ray || global_angle != 0)
         return 0;
     float ex = fmaxf(fabsf(n->min_x), fabsf(n->max_x));
     float ey = fmaxf(fabsf(n->min_y), fabsf(n->max_y));
     float ez = fmaxf(fabsf(n->min_z), fabsf(n->max_z));
     float r2 = (ex * ex + ey * ey + ez * ez) * n->scale * n->scale;
     float c[3] = {n->x - scene_floor.x, n->y - scene_floor.y, scene_floor.z + n->height - 100};
-    const float *o = scene_pick_ray.origin, *d = scene_pick_ray.direction;
+    const float *o = ray->origin, *d = ray->direction;
     float v[3] = {c[0] - o[0], c[1] - o[1], c[2] - o[2]};
     float t = v[0] * d[0] + v[1] * d[1] + v[2] * d[2];
     float d2 = v[0] * v[0] + v[1] * v[1] + v[2] * v[2] - t * t;
     return d2 > r2 * 1.01f + 0.01f;
 }
 
-void scene_draw_nodes()
+// The objects with their pick names; with a ray, only those it can meet.
+static void scene_draw_nodes_along(const gl_pick_ray *ray)
 {
+    glPushAttrib(GL_POLYGON_BIT);
     glPushMatrix();
     glCullFace(GL_BACK);
     for (int i = 0; i < node_total; i++) {
         node_record *n = &node[i];
         if (n->mouse_state == 4 || n->type == NODE_LABEL || !scene_node_in_view(n, 5.0f))
             continue;
-        if (scene_pick_misses(n))
+        if (scene_pick_misses(n, ray))
             continue;
         glLoadIdentity();
         if (global_angle != 0)
@@ -76,6 +80,47 @@ void scene_draw_nodes()
         scene_draw_node_model(n);
     }
     glPopMatrix();
+    glPopAttrib();
+}
+
+void scene_draw_nodes()
+{
+    scene_draw_nodes_along(nullptr);
+}
+
+// ---- picking ------------------------------------------------------------------------------
+
+// The label under the mouse: label boxes lie on the plane 10 units above the floor, where
+// their text is drawn, so the mouse is unprojected at that plane's depth.
+static int scene_pick_label(int window_x, int window_y)
+{
+    float px = 0, py = 0;
+    glPushMatrix();
+    glLoadIdentity();
+    GetOGLPos(window_x, window_y, &px, &py, depth_lookup[4 + scene_floor.zoom_level]);
+    glPopMatrix();
+    for (int i = 0; i < node_total; i++) {
+        const node_record *n = &node[i];
+        if (n->type != NODE_LABEL)
+            continue;
+        float lx = n->x - scene_floor.x, ly = n->y - scene_floor.y;
+        if (lx + n->min_x <= px && px <= lx + n->max_x && ly + n->min_y <= py && py <= ly + n->max_y)
+            return i;
+    }
+    return -1;
+}
+
+static void scene_pick_projection(int viewport_width, int viewport_height)
+{
+    gluPerspective(scene_fov, (double)viewport_width / (double)(viewport_height > 0 ? viewport_height : 1), 5.0,
+                   200.0);
+}
+
+static const gl_pick_pass scene_pick_pass = {scene_pick_label, scene_pick_projection, scene_draw_nodes_along};
+
+void scene_pick_init()
+{
+    gl_pick_set_pass(&scene_pick_pass);
 }
 
 static void scene_line_material()
@@ -223,9 +268,11 @@ int scene_draw_alignment_line()
 
 static int scene_floor_refreshed;
 uint32_t scene_frames_drawn;
+uint32_t scene_frames_composed;
 
 void scene_draw_frame()
 {
+    scene_frames_composed++;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     scene_draw_lights();
     scene_draw_reflections();
@@ -239,16 +286,100 @@ void scene_draw_frame()
     console_draw();
 }
 
+// ---- what the shown frame showed ------------------------------------------------------------
+
+// A digest of everything a frame's picture depends on: view, page colour, modes, the
+// visible fields of every node and link. Costs a few microseconds on a full page; only
+// the forced redraw of a quiet scene needs it besides the frame that was shown.
+struct scene_digest { uint64_t h; };
+
+static void scene_digest_add(scene_digest *d, const void *data, size_t size)
+{
+    const unsigned char *p = (const unsigned char *)data;
+    uint64_t h = d->h;
+    while (size >= 8) {
+        uint64_t w;
+        memcpy(&w, p, 8);
+        h = (h ^ w) * 0x100000001b3ull;
+        h ^= h >> 29;
+        p += 8;
+        size -= 8;
+    }
+    while (size--)
+        h = (h ^ *p++) * 0x100000001b3ull;
+    d->h = h;
+}
+
+template <typename T> static void scene_digest_value(scene_digest *d, const T &value)
+{
+    scene_digest_add(d, &value, sizeof value);
+}
+
+static void scene_digest_view(scene_digest *d)
+{
+    const scene_floor_record *f = &scene_floor;
+    const float view[] = {f->x, f->y, f->z, f->depth, f->view_left, f->view_right, f->view_top, f->view_bottom,
+                          f->colour[0], f->colour[1], f->colour[2], f->colour[3], global_angle, scene_fov};
+    const int state[] = {f->zoom_level, f->window_width, f->window_height, f->display_list_valid,
+                         f->button[0].hover, f->button[1].hover, scene_stack_depth, app_mode,
+                         app_line_draw_mode, app_line_from_node, app_align_mode, app_align_from_node,
+                         app_align_to_node, pelmora_options.good_graphics_card, pelmora_options.reflections,
+                         node_total, line_total, models_total};
+    scene_digest_value(d, view);
+    scene_digest_value(d, state);
+    // The rubber band and the guides follow the mouse.
+    if (app_line_draw_mode == 1 || app_align_mode == 1) {
+        const int at[2] = {mouse.x, mouse.y};
+        scene_digest_value(d, at);
+    }
+    scene_digest_add(d, scene_page_title, strnlen(scene_page_title, sizeof scene_page_title));
+}
+
+static void scene_digest_nodes(scene_digest *d)
+{
+    for (int i = 0; i < node_total && i < MAX_NODES; i++) {
+        const node_record *n = &node[i];
+        const int state[] = {n->type, n->model_id, n->mouse_state, n->effect_state};
+        const float place[] = {n->x, n->y, n->height, n->scale, n->min_x, n->max_x, n->min_y, n->max_y,
+                               n->min_z, n->max_z, n->rotation_x, n->rotation_y, n->alpha};
+        scene_digest_value(d, state);
+        scene_digest_value(d, place);
+        scene_digest_add(d, n->name, strnlen(n->name, sizeof n->name));
+        scene_digest_add(d, n->description, strnlen(n->description, sizeof n->description));
+    }
+    for (int i = 0; i < line_total && i < MAX_LINKS; i++)
+        scene_digest_value(d, line[i]);
+}
+
+static uint64_t scene_picture_digest()
+{
+    scene_digest d = {0xcbf29ce484222325ull};
+    scene_digest_view(&d);
+    scene_digest_nodes(&d);
+    return d.h;
+}
+
+// The digest of the picture last shown; 0 before the first (a digest is never 0 in practice).
+static uint64_t scene_shown_digest;
+
 int scene_draw()
 {
     if (gl_window_is_minimised() || scene_redraw_flag != 1)
         return 1;
-    scene_draw_frame();
-    if (scene_frame_changed) {
-        scene_frame_changed = 0;
-        gl_window_swap();
-        scene_frames_drawn++;
+    // Nothing asked for this frame (the main loop's forced redraw after quiet steps): it is
+    // drawn and shown only when the picture changed without a request, so a quiet scene
+    // draws nothing at all.
+    if (!scene_frame_changed && scene_shown_digest != 0 && scene_picture_digest() == scene_shown_digest) {
+        scene_redraw_flag = 0;
+        return 1;
     }
+    // The digest of the state the frame is drawn from: what the frame itself changes (the
+    // view extents found by the floor) makes the next forced redraw draw again.
+    scene_shown_digest = scene_picture_digest();
+    scene_frame_changed = 0;
+    scene_draw_frame();
+    gl_window_swap();
+    scene_frames_drawn++;
     // When the floor draw refreshed the view extents the flag stays set, so the next pass
     // draws again with objects culled against the new extents.
     if (scene_floor_refreshed == 0)

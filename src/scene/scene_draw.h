@@ -1,5 +1,9 @@
 // The drawing passes of a frame and the colours they share: lights, reflections and floor,
 // objects with their pick names, links, the rubber band and the alignment guides.
+// Every pass sets the GL state it needs and leaves the state it found (enables, blend
+// function, cull face, matrix mode and matrices), except the lights, which load the identity
+// modelview matrix the frame starts from. Materials and the current normal are not
+// restored: every lit pass sets all five material colours and its normal before it draws.
 #pragma once
 #include "scene/scene.h"
 
@@ -18,15 +22,16 @@ void scene_floor_colours(const float colour[3]);
 int scene_draw_floor();
 void scene_draw_reflections();
 void scene_draw_nodes();
-// While active, scene_draw_nodes leaves out nodes that cannot meet this eye-space ray
-// (origin, unit direction): set by picking around its selection pass.
-struct scene_pick_ray_record { int active; float origin[3]; float direction[3]; };
-extern scene_pick_ray_record scene_pick_ray;
+// Hands picking (selection) the scene's pick pass: the labels, then the objects under
+// their pick names. Called by scene_init, once per GL context.
+void scene_pick_init();
 void scene_draw_lines();
 void scene_draw_line_select_lines();
 int scene_draw_alignment_line();
 // Draws everything of a frame into the back buffer, without swapping.
 void scene_draw_frame();
+// Frames composed so far (scene_draw_frame calls), shown or not: a quiet scene composes none.
+extern uint32_t scene_frames_composed;
 
 // 1 when the node's centre lies inside the visible floor widened by margin units.
 int scene_node_in_view(const node_record *n, float margin);
