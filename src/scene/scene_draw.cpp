@@ -27,17 +27,63 @@ int scene_node_in_view(const node_record *n, float margin)
            scene_floor.view_bottom - margin < cy && cy < scene_floor.view_top + margin;
 }
 
-void scene_draw_node_model(const node_record *n)
+int scene_draw_lean = 1;
+
+void scene_view_cone_read(scene_view_cone *cone)
+{
+    GLfloat p[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, p);
+    // Only a centred perspective with the eye at the origin: anything else (a pick matrix,
+    // an orthographic view) draws whole models and culls nothing.
+    cone->valid = scene_draw_lean && p[11] == -1.0f && p[15] == 0.0f && p[8] == 0.0f && p[9] == 0.0f &&
+                  p[0] > 0 && p[5] > 0;
+    cone->tan_x = cone->valid ? 1.0f / p[0] : 0;
+    cone->tan_y = cone->valid ? 1.0f / p[5] : 0;
+}
+
+int scene_view_cone_fits(const scene_view_cone *cone)
+{
+    if (!cone->valid)
+        return 0;
+    float corner = cone->tan_x * cone->tan_x + cone->tan_y * cone->tan_y;   // squared tangent of the corner
+    return corner / (1.0f + corner) <= MODEL_DRAW_FACING_CONE_SINE * MODEL_DRAW_FACING_CONE_SINE;
+}
+
+void scene_draw_node_model(const node_record *n, int side)
 {
     if (n->effect_state != 0) {
         glRotatef(n->rotation_x, 1, 0, 0);
         glRotatef(n->rotation_y, 0, 1, 0);
+        side = MODEL_DRAW_WHOLE;   // turned off the view axis: every face may show
     }
     int id = n->model_id >= 0 && n->model_id < models_total ? n->model_id : 0;
     if (n->alpha == 1.0f)
-        model_draw(&models[id]);
+        model_draw_facing(&models[id], side);
     else
         model_draw_faded(&models[id], n->alpha);
+}
+
+float scene_node_radius(const node_record *n)
+{
+    float ex = fmaxf(fabsf(n->min_x), fabsf(n->max_x));
+    float ey = fmaxf(fabsf(n->min_y), fabsf(n->max_y));
+    float ez = fmaxf(fabsf(n->min_z), fabsf(n->max_z));
+    return sqrtf(ex * ex + ey * ey + ez * ez) * fabsf(n->scale);
+}
+
+int scene_sphere_outside_view(const scene_view_cone *cone, float x, float y, float z, float radius)
+{
+    if (!cone->valid)
+        return 0;
+    if (global_angle != 0) {
+        float a = global_angle * 3.14159265f / 180.0f, c = cosf(a), s = sinf(a);
+        float rx = c * x - s * y, ry = s * x + c * y;
+        x = rx;
+        y = ry;
+    }
+    // Side planes through the eye: x = -z tan_x and so on; a little slack for rounding.
+    float tx = cone->tan_x, ty = cone->tan_y, slack = radius * 1.01f + 0.01f;
+    return (fabsf(x) + z * tx) / sqrtf(1 + tx * tx) > slack || (fabsf(y) + z * ty) / sqrtf(1 + ty * ty) > slack;
 }
 
 // 1 when the node's bounding sphere misses the pick ray, so it cannot be hit: the pick
@@ -46,10 +92,7 @@ static int scene_pick_misses(const node_record *n, const gl_pick_ray *ray)
 {
     if (!ray || global_angle != 0)
         return 0;
-    float ex = fmaxf(fabsf(n->min_x), fabsf(n->max_x));
-    float ey = fmaxf(fabsf(n->min_y), fabsf(n->max_y));
-    float ez = fmaxf(fabsf(n->min_z), fabsf(n->max_z));
-    float r2 = (ex * ex + ey * ey + ez * ez) * n->scale * n->scale;
+    float r = scene_node_radius(n), r2 = r * r;
     float c[3] = {n->x - scene_floor.x, n->y - scene_floor.y, scene_floor.z + n->height - 100};
     const float *o = ray->origin, *d = ray->direction;
     float v[3] = {c[0] - o[0], c[1] - o[1], c[2] - o[2]};
@@ -58,9 +101,15 @@ static int scene_pick_misses(const node_record *n, const gl_pick_ray *ray)
     return d2 > r2 * 1.01f + 0.01f;
 }
 
-// The objects with their pick names; with a ray, only those it can meet.
-static void scene_draw_nodes_along(const gl_pick_ray *ray)
+// The objects with their pick names. A pick passes its ray and draws whole models, with
+// only those left out that the ray cannot meet; a frame leaves out what lies outside the
+// view and draws through the facing lists where the view allows.
+static void scene_draw_nodes_along(const gl_pick_ray *ray, int picking)
 {
+    scene_view_cone cone = {0, 0, 0};
+    if (!picking)
+        scene_view_cone_read(&cone);
+    int side = scene_view_cone_fits(&cone) ? MODEL_DRAW_UPRIGHT : MODEL_DRAW_WHOLE;
     glPushAttrib(GL_POLYGON_BIT);
     glPushMatrix();
     glCullFace(GL_BACK);
@@ -70,22 +119,32 @@ static void scene_draw_nodes_along(const gl_pick_ray *ray)
             continue;
         if (scene_pick_misses(n, ray))
             continue;
+        float x = n->x - scene_floor.x, y = n->y - scene_floor.y, z = scene_floor.z + n->height - 100;
+        if (scene_sphere_outside_view(&cone, x, y, z, scene_node_radius(n))) {
+            n->pick_name = i;
+            continue;
+        }
         glLoadIdentity();
         if (global_angle != 0)
             glRotatef(global_angle, 0, 0, 1);
-        glTranslatef(n->x - scene_floor.x, n->y - scene_floor.y, scene_floor.z + n->height - 100);
+        glTranslatef(x, y, z);
         glScalef(n->scale, n->scale, n->scale);
         glLoadName((GLuint)i);
         n->pick_name = i;
-        scene_draw_node_model(n);
+        scene_draw_node_model(n, side);
     }
     glPopMatrix();
     glPopAttrib();
 }
 
+static void scene_pick_draw(const gl_pick_ray *ray)
+{
+    scene_draw_nodes_along(ray, 1);
+}
+
 void scene_draw_nodes()
 {
-    scene_draw_nodes_along(nullptr);
+    scene_draw_nodes_along(nullptr, 0);
 }
 
 // ---- picking ------------------------------------------------------------------------------
@@ -116,7 +175,7 @@ static void scene_pick_projection(int viewport_width, int viewport_height)
                    200.0);
 }
 
-static const gl_pick_pass scene_pick_pass = {scene_pick_label, scene_pick_projection, scene_draw_nodes_along};
+static const gl_pick_pass scene_pick_pass = {scene_pick_label, scene_pick_projection, scene_pick_draw};
 
 void scene_pick_init()
 {

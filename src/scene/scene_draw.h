@@ -35,5 +35,20 @@ extern uint32_t scene_frames_composed;
 
 // 1 when the node's centre lies inside the visible floor widened by margin units.
 int scene_node_in_view(const node_record *n, float margin);
-// Applies the node's spin and draws its model, faded when its alpha is below 1.
-void scene_draw_node_model(const node_record *n);
+// Applies the node's spin and draws its model, faded when its alpha is below 1; side is a
+// MODEL_DRAW_* list, the whole model when the node spins.
+void scene_draw_node_model(const node_record *n, int side);
+// 1 (the default): frames draw through the facing lists and leave out what lies outside
+// the view's side planes; 0 draws every model whole, for comparing pictures and costs.
+extern int scene_draw_lean;
+// The side planes of the current projection when it is a centred perspective (valid 1):
+// read once per pass.
+struct scene_view_cone { int valid; float tan_x, tan_y; };
+void scene_view_cone_read(scene_view_cone *cone);
+// 1 when the view cone is one the facing lists of model_draw serve.
+int scene_view_cone_fits(const scene_view_cone *cone);
+// Radius of a sphere about the node's origin that holds its scaled model.
+float scene_node_radius(const node_record *n);
+// 1 when the eye-space sphere, turned by global_angle first, lies wholly outside the view's
+// side planes; 0 otherwise (always 0 for a cone that is not valid).
+int scene_sphere_outside_view(const scene_view_cone *cone, float x, float y, float z, float radius);

@@ -191,6 +191,9 @@ void scene_draw_reflections()
 {
     if (pelmora_options.good_graphics_card == 0 || pelmora_options.reflections == 0)
         return;
+    scene_view_cone cone;
+    scene_view_cone_read(&cone);
+    int side = scene_view_cone_fits(&cone) ? MODEL_DRAW_MIRRORED : MODEL_DRAW_WHOLE;
     glPushAttrib(GL_POLYGON_BIT);
     glPushMatrix();
     // The mirror scale reverses the winding of every face.
@@ -199,12 +202,17 @@ void scene_draw_reflections()
         node_record *n = &node[i];
         if (!scene_reflection_visible(n))
             continue;
+        // The mirror image lies farther away than the floor the view extents were found
+        // on: only the view's side planes tell whether any of it shows.
+        float x = n->x - scene_floor.x, y = n->y - scene_floor.y, z = scene_floor.z - n->height - 100;
+        if (scene_sphere_outside_view(&cone, x, y, z, scene_node_radius(n)))
+            continue;
         glLoadIdentity();
         if (global_angle != 0)
             glRotatef(global_angle, 0, 0, 1);
-        glTranslatef(n->x - scene_floor.x, n->y - scene_floor.y, scene_floor.z - n->height - 100);
+        glTranslatef(x, y, z);
         glScalef(n->scale, n->scale, -n->scale);
-        scene_draw_node_model(n);
+        scene_draw_node_model(n, side);
     }
     glPopMatrix();
     glPopAttrib();

@@ -563,3 +563,61 @@ TEST(GlState, EveryPassLeavesTheStateItFound)
     glColor4f(1, 1, 1, 1);
     glLoadIdentity();
 }
+
+// ---- lean drawing gives the same picture -----------------------------------------------------
+
+#include <dirent.h>
+#include <string>
+#include <algorithm>
+
+// Every library model, by file name, in a fixed order.
+static std::vector<std::string> gl_test_library_models()
+{
+    std::vector<std::string> names;
+    DIR *d = opendir(PELMORA_DATA "/models");
+    if (!d)
+        return names;
+    while (dirent *e = readdir(d)) {
+        std::string n = e->d_name;
+        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".obj") == 0)
+            names.push_back(n);
+    }
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(SceneDraw, LeanDrawingShowsTheSamePicture)
+{
+    std::vector<std::string> names = gl_test_library_models();
+    ASSERT_GT(names.size(), 20u);
+    static unsigned char whole[GL_TEST_WIDTH * GL_TEST_HEIGHT * 4], lean[sizeof whole];
+    // Views of a page of library objects that reaches past every edge of the window: at
+    // rest, zoomed in, turned as in a page transition, and with a spinning object.
+    struct { int zoom_in; float angle; int spin; } cases[] = {{0, 0, 0}, {3, 0, 0}, {0, 17, 0}, {0, 0, 1}};
+    for (auto &c : cases) {
+        gl_test_reset_scene(BLUE[0], BLUE[1], BLUE[2]);
+        for (int i = 0; i < 255; i++) {
+            int id = model_return_model_id(names[(size_t)i % names.size()].c_str());
+            gl_test_add_object(-64.0f + 8.0f * (i % 17), 48.0f - 6.5f * (i / 17), id);
+        }
+        for (int k = 0; k < c.zoom_in; k++)
+            scene_zoom_in();
+        global_angle = c.angle;
+        if (c.spin) {
+            node[100].effect_state = 1;
+            node[100].rotation_x = 40;
+            node[100].rotation_y = 25;
+        }
+        scene_draw_lean = 0;
+        gl_test_draw();
+        glReadPixels(0, 0, GL_TEST_WIDTH, GL_TEST_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, whole);
+        scene_draw_lean = 1;
+        gl_test_draw();
+        glReadPixels(0, 0, GL_TEST_WIDTH, GL_TEST_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, lean);
+        EXPECT_EQ(memcmp(whole, lean, sizeof whole), 0) << "zoom " << c.zoom_in << " angle " << c.angle;
+        if (c.zoom_in == 0 && c.angle == 0 && !c.spin)
+            gl_test_save("library-page");
+        global_angle = 0;
+    }
+}
