@@ -1,5 +1,6 @@
 // Frame cost of the scene under the real GL window: the template home page and full pages
-// of library objects with reflections, with and without 4x multisampling, and picking.
+// of library objects with reflections, with and without 4x multisampling, the same drawn
+// with whole models and no view culling (side by side), and picking.
 // Needs a display (xvfb-run); reported per frame (glFinish so the work is counted).
 #include "gl/vorn_gl.h"
 #include "models/model.h"
@@ -31,7 +32,7 @@ static void bench_window(int samples)
     scene_floor.window_height = 980;
     screen_size_x = 1920;
     screen_size_y = 1080;
-    gl_create_window("Pelmora frame benchmark");
+    gl_create_window("Pelmora frame benchmark", 1280, 980, screen_size_x, screen_size_y);
     gl_window_show();
     uint32_t start = timer_get_time_ms(&frame_timer);
     while (!gl_window_is_exposed() && timer_get_time_ms(&frame_timer) - start < 3000)
@@ -97,6 +98,16 @@ static void BM_HomePage(benchmark::State &state)
 }
 BENCHMARK(BM_HomePage)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond);
 
+static void BM_HomePageWholeModels(benchmark::State &state)
+{
+    bench_window(0);
+    bench_home_page();
+    scene_draw_lean = 0;
+    bench_frames(state);
+    scene_draw_lean = 1;
+}
+BENCHMARK(BM_HomePageWholeModels)->Unit(benchmark::kMillisecond);
+
 static void BM_FullPage(benchmark::State &state)
 {
     bench_window((int)state.range(1));
@@ -104,6 +115,18 @@ static void BM_FullPage(benchmark::State &state)
     bench_frames(state);
 }
 BENCHMARK(BM_FullPage)->ArgsProduct({{50, 100, 150, 200, 255}, {0, 4}})->Unit(benchmark::kMillisecond);
+
+// The same pages with every model drawn whole and nothing culled at the view's side planes:
+// what the facing lists and the view culling save, measured side by side.
+static void BM_FullPageWholeModels(benchmark::State &state)
+{
+    bench_window(0);
+    bench_fill_page((int)state.range(0));
+    scene_draw_lean = 0;
+    bench_frames(state);
+    scene_draw_lean = 1;
+}
+BENCHMARK(BM_FullPageWholeModels)->Arg(255)->Unit(benchmark::kMillisecond);
 
 static void BM_SelectionFullPage(benchmark::State &state)
 {

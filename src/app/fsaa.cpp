@@ -22,7 +22,7 @@ void toggle_fsaa()
     scene_stop();
     console_stop();
     gl_destroy_window();
-    gl_create_window(window_title);
+    gl_create_window(window_title, scene_floor.window_width, scene_floor.window_height, screen_size_x, screen_size_y);
     app_line_draw_mode = app_node_grabbed = app_mode = app_align_mode = 0;
 
     console_start();

@@ -150,7 +150,8 @@ static void app_graphics_check()
         fclose(f);
 }
 
-static void app_load_options()
+// 1 when the options file is not a Pelmora file: start-up ends after saying so.
+static int app_load_options()
 {
     options_set_defaults();
     for (int i = 0; i < 3; i++)
@@ -161,8 +162,7 @@ static void app_load_options()
     if (result == 3) {
         app_show("options.xml is not valid Pelmora file.  Please correct or remove the file.",
                  SYS_MB_OK | SYS_MB_ICONSTOP);
-        instance_stop();
-        exit(0);
+        return 1;
     }
     if (result == 4) {
         app_options_from_newer_version = 1;
@@ -171,6 +171,7 @@ static void app_load_options()
                  "It will be ignored, and default options will be used instead.",
                  SYS_MB_OK | SYS_MB_ICONEXCLAMATION);
     }
+    return 0;
 }
 
 static void app_resolve_folders()
@@ -242,7 +243,8 @@ int app_start(const char *command_line, int width, int height)
     srand((unsigned)time(nullptr));
     last_host_model_used = last_page_model_used = -1;
     app_resolve_folders();
-    app_load_options();
+    if (app_load_options() != 0)
+        return 1;
     app_program_subfolder(object_dir_location, sizeof object_dir_location, "models/");
     app_program_subfolder(page_template_dir_location, sizeof page_template_dir_location, "pages/");
     if (app_resolve_page_folder() != 0)
@@ -258,7 +260,7 @@ int app_start(const char *command_line, int width, int height)
         scene_floor.window_width = width;
         scene_floor.window_height = height;
     }
-    if (gl_create_window(window_title) != 0) {
+    if (gl_create_window(window_title, scene_floor.window_width, scene_floor.window_height, screen_size_x, screen_size_y) != 0) {
         app_show("Pelmora could not create its OpenGL window.", SYS_MB_OK | SYS_MB_ICONSTOP);
         return 1;
     }

@@ -2,7 +2,6 @@
 // every drawing pass relies on. The window itself comes from the platform layer.
 #include "gl/vorn_gl.h"
 #include "platform/window.h"
-#include "scene/scene.h"
 #include "storage/options.h"
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -32,16 +31,17 @@ int WGLisExtensionSupported(const char *name)
     return WGLisExtensionInList((const char *)glGetString(GL_EXTENSIONS), name);
 }
 
-static int gl_window_open(const char *title, int samples)
+struct gl_window_place { int x, y, width, height; };
+
+static int gl_window_open(const char *title, const gl_window_place *at, int samples)
 {
-    int w = scene_floor.window_width, h = scene_floor.window_height;
-    int x = screen_size_x / 2 - w / 2, y = screen_size_y / 2 - h / 2;
-    return gl_window_create(title, x, y, w, h, samples);
+    return gl_window_create(title, at->x, at->y, at->width, at->height, samples);
 }
 
-int gl_create_window(const char *title)
+int gl_create_window(const char *title, int width, int height, int screen_width, int screen_height)
 {
-    if (gl_window_open(title, 0) != 0)
+    const gl_window_place at = {screen_width / 2 - width / 2, screen_height / 2 - height / 2, width, height};
+    if (gl_window_open(title, &at, 0) != 0)
         return 1;
     fsaa_possible = WGLisExtensionSupported("GL_ARB_multisample") == 0 ? 1 : 0;
     // A multisampled window is a new window: the platform cannot change the samples of a
@@ -50,13 +50,13 @@ int gl_create_window(const char *title)
         static const int attempts[2] = {4, 2};
         int found = 0;
         for (int i = 0; i < 2 && !found; i++) {
-            if (gl_window_open(title, attempts[i]) == 0 && gl_window_samples() >= attempts[i]) {
+            if (gl_window_open(title, &at, attempts[i]) == 0 && gl_window_samples() >= attempts[i]) {
                 arbMultisampleSupported = 1;
                 arbMultisampleFormat = attempts[i];
                 found = 1;
             }
         }
-        if (!found && gl_window_open(title, 0) != 0)
+        if (!found && gl_window_open(title, &at, 0) != 0)
             return 1;
     }
     gl_set_state();

@@ -1,5 +1,6 @@
 // OpenGL support: the main window with its context and multisampling, the fixed GL state
-// the program assumes, and the projection, picking and raster helpers.
+// the program assumes, and the projection, picking and raster helpers. These helpers know
+// nothing of the scene: what picking draws is handed to them (gl_pick_set_pass).
 #pragma once
 #include <cstdint>
 
@@ -7,10 +8,10 @@ extern int arbMultisampleSupported;
 extern int arbMultisampleFormat;   // samples of the multisampled format found
 extern int fsaa_possible;
 
-// Creates the main window (size from scene_floor, centred on the screen) and makes its
-// context current; multisampled when the options ask for it and the driver can.
-// 0 success, 1 failure.
-int gl_create_window(const char *title);
+// Creates the main window of width x height, centred on a screen of screen_width x
+// screen_height, and makes its context current; multisampled when the options ask for it
+// and the driver can. 0 success, 1 failure.
+int gl_create_window(const char *title, int width, int height, int screen_width, int screen_height);
 void gl_destroy_window();
 void gl_set_state();
 // 0 when the extension is listed (first occurrence only), 1 when it is not.
@@ -24,6 +25,29 @@ void gl_set_viewport(int width, int height);
 extern double gl_pixel_ratio;
 
 float GetOGLPos(int window_x, int window_y, float *x, float *y, float depth);
+
+// ---- picking ----------------------------------------------------------------------------
+// The eye-space ray through the picked pixel (origin on the near plane, unit direction),
+// so a pick pass can leave out what the ray cannot meet.
+struct gl_pick_ray { float origin[3]; float direction[3]; };
+// What a pick runs, supplied by whoever draws the pickable things (the scene). Every
+// function is called with the modelview matrix current; none may leave GL state behind.
+struct gl_pick_pass {
+    // Tested first: an id under the window point that wins over any drawn object (buttons,
+    // labels), or -1. Null when there is nothing of the kind.
+    int (*pick_overlay)(int window_x, int window_y);
+    // Multiplies the scene's projection onto the current (projection) matrix, on which the
+    // pick matrix already stands.
+    void (*multiply_projection)(int viewport_width, int viewport_height);
+    // Draws the pickable objects, each under its selection name (glLoadName). ray is null
+    // when it could not be computed: then nothing may be left out.
+    void (*draw_named)(const gl_pick_ray *ray);
+};
+// Hands picking the pass it runs from now on (the record must outlive its use); null: no
+// pass, and selection finds nothing.
+void gl_pick_set_pass(const gl_pick_pass *pass);
+// What lies under the window pixel: the overlay's id, else the selection name of the
+// nearest object the pass draws there, else -1. Leaves no GL state behind.
 int selection(int window_x, int window_y);
 int selection_nearest_hit(const uint32_t *buffer, int hits);
 void glWindowPos2fMESAemulate(float x, float y);

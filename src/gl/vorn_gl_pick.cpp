@@ -1,8 +1,8 @@
 // Projection, picking and raster helpers on the current GL context: window points to floor
 // points, what lies under the mouse, raster positions for bitmap text, grid rounding, the
-// software-renderer check and the page colour conversions of the colour chooser.
+// software-renderer check and the page colour conversions of the colour chooser. Picking
+// runs the pass it was handed; it knows nothing of what that pass draws.
 #include "gl/vorn_gl.h"
-#include "scene/scene_draw.h"
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <cctype>
@@ -39,56 +39,45 @@ int selection_nearest_hit(const uint32_t *buffer, int hits)
     return (int)buffer[best * 4 + 3];
 }
 
-// The label under the mouse: label boxes on the plane 10 units above the floor.
-static int selection_label(int window_x, int window_y)
+static const gl_pick_pass *gl_pick_pass_in_use;
+
+void gl_pick_set_pass(const gl_pick_pass *pass)
 {
-    float px = 0, py = 0;
-    glPushMatrix();
-    glLoadIdentity();
-    GetOGLPos(window_x, window_y, &px, &py, depth_lookup[4 + scene_floor.zoom_level]);
-    glPopMatrix();
-    for (int i = 0; i < node_total; i++) {
-        const node_record *n = &node[i];
-        if (n->type != NODE_LABEL)
-            continue;
-        float lx = n->x - scene_floor.x, ly = n->y - scene_floor.y;
-        if (lx + n->min_x <= px && px <= lx + n->max_x && ly + n->min_y <= py && py <= ly + n->max_y)
-            return i;
-    }
-    return -1;
+    gl_pick_pass_in_use = pass;
 }
 
-// The eye-space ray under a window pixel, for leaving unreachable nodes out of the pass.
-static void selection_set_ray(double window_x, double window_y, const GLint viewport[4])
+// The eye-space ray under a window pixel, from the projection alone (eye coordinates).
+// 0 found, 1 the projection cannot be inverted.
+static int selection_eye_ray(double window_x, double window_y, const GLint viewport[4], gl_pick_ray *ray)
 {
     GLdouble identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, projection[16];
     glGetDoublev(GL_PROJECTION_MATRIX, projection);
     GLdouble wy = viewport[3] - window_y, n[3], f[3];
-    scene_pick_ray.active = 0;
     if (gluUnProject(window_x, wy, 0.0, identity, projection, viewport, &n[0], &n[1], &n[2]) != GL_TRUE ||
         gluUnProject(window_x, wy, 1.0, identity, projection, viewport, &f[0], &f[1], &f[2]) != GL_TRUE)
-        return;
+        return 1;
     double d[3] = {f[0] - n[0], f[1] - n[1], f[2] - n[2]};
     double length = sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
     if (length <= 0)
-        return;
+        return 1;
     for (int k = 0; k < 3; k++) {
-        scene_pick_ray.origin[k] = (float)n[k];
-        scene_pick_ray.direction[k] = (float)(d[k] / length);
+        ray->origin[k] = (float)n[k];
+        ray->direction[k] = (float)(d[k] / length);
     }
-    scene_pick_ray.active = 1;
+    return 0;
 }
 
-int selection(int window_x, int window_y)
+// The GL_SELECT pass: the pass's objects drawn through a one-pixel pick matrix. Matrix
+// mode, both matrices and the render mode are as they were afterwards.
+static int selection_named(int window_x, int window_y, const gl_pick_pass *pass)
 {
-    int label = selection_label(window_x, window_y);
-    if (label >= 0)
-        return label;
     static GLuint buffer[512];
-    GLint viewport[4];
+    GLint viewport[4], mode = GL_MODELVIEW;
     glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
     double device_x = window_x * gl_pixel_ratio, device_y = window_y * gl_pixel_ratio;
-    selection_set_ray(device_x, device_y, viewport);
+    gl_pick_ray ray;
+    int have_ray = selection_eye_ray(device_x, device_y, viewport, &ray) == 0;
     glSelectBuffer(512, buffer);
     glRenderMode(GL_SELECT);
     glInitNames();
@@ -98,15 +87,29 @@ int selection(int window_x, int window_y)
     glLoadIdentity();
     // One logical pixel square, as at a ratio of 1.
     gluPickMatrix(device_x, viewport[3] - device_y, gl_pixel_ratio, gl_pixel_ratio, viewport);
-    gluPerspective(scene_fov, (double)viewport[2] / (double)(viewport[3] > 0 ? viewport[3] : 1), 5.0, 200.0);
+    pass->multiply_projection(viewport[2], viewport[3]);
     glMatrixMode(GL_MODELVIEW);
-    scene_draw_nodes();
-    scene_pick_ray.active = 0;
+    pass->draw_named(have_ray ? &ray : nullptr);
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    glMatrixMode((GLenum)mode);
     int hits = glRenderMode(GL_RENDER);
     return selection_nearest_hit(buffer, hits);
+}
+
+int selection(int window_x, int window_y)
+{
+    const gl_pick_pass *pass = gl_pick_pass_in_use;
+    if (!pass)
+        return -1;
+    if (pass->pick_overlay) {
+        int id = pass->pick_overlay(window_x, window_y);
+        if (id >= 0)
+            return id;
+    }
+    if (!pass->draw_named || !pass->multiply_projection)
+        return -1;
+    return selection_named(window_x, window_y, pass);
 }
 
 void glWindowPos4fMESAemulate(float x, float y, float z, float w)
@@ -143,6 +146,9 @@ void trRasterPos3f(float x, float y, float z)
     GLdouble wx, wy, wz;
     if (gluProject(x, y, z, modelview, projection, viewport, &wx, &wy, &wz) != GL_TRUE)
         return;
+    // The transform bit brings back whichever matrix mode the caller had.
+    glPushAttrib(GL_TRANSFORM_BIT);
+    glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
     glMatrixMode(GL_PROJECTION);
@@ -154,6 +160,7 @@ void trRasterPos3f(float x, float y, float z)
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
+    glPopAttrib();
 }
 
 float unit_round(float value, float unit)

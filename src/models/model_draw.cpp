@@ -1,8 +1,9 @@
 // Model drawing: sets the OpenGL material of each run of faces and emits the model's
-// triangles, compiled once into a display list (model_draw) or drawn directly with
-// blending (model_draw_faded). Owns no state besides the display lists of the models.
+// triangles, compiled once into display lists (model_draw, model_draw_facing) or drawn
+// directly with blending (model_draw_faded). Owns no state besides the models' lists.
 #include "models/model_draw.h"
 #include <GL/gl.h>
+#include <cmath>
 
 // Colours of faces without a material: the model's first run is darker than a
 // material-less run that follows a material change.
@@ -52,9 +53,31 @@ static int model_draw_face_in_range(const model_record *m, const face_record *f)
     return 1;
 }
 
-// Emits every triangle, with one glBegin/glEnd pair per run of faces that share a
-// material. Faces with other than three vertices are skipped.
-static void model_draw_faces(model_record *m, int fade, float alpha)
+// Faces whose geometric normal (from the winding, in model coordinates) points farther
+// than this below (upright) or above (mirrored) the view plane are left out of the facing
+// lists: inside a view cone of MODEL_DRAW_FACING_CONE_SINE they always face away.
+static const float MODEL_DRAW_FACING_DROP = 0.5f;
+
+// 1 when the face belongs in the list of the given side. Degenerate faces are kept: their
+// winding is decided by rounding.
+static int model_draw_face_kept(const model_record *m, const face_record *f, int side)
+{
+    if (side == MODEL_DRAW_WHOLE)
+        return 1;
+    const float *a = &m->vertices[3 * f->vertex[0]], *b = &m->vertices[3 * f->vertex[1]];
+    const float *c = &m->vertices[3 * f->vertex[2]];
+    double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, w[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+    double length = sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (length < 1e-12)
+        return 1;
+    double up = n[2] / length;
+    return side == MODEL_DRAW_UPRIGHT ? up >= -MODEL_DRAW_FACING_DROP : up <= MODEL_DRAW_FACING_DROP;
+}
+
+// Emits the triangles of one side, with one glBegin/glEnd pair per run of faces that share
+// a material. Faces with other than three vertices are skipped.
+static void model_draw_faces_of(model_record *m, int side, int fade, float alpha)
 {
     int32_t current = m->faces[0].material;
     model_draw_set_material(m, current, 1, fade, alpha);
@@ -67,7 +90,7 @@ static void model_draw_faces(model_record *m, int fade, float alpha)
             model_draw_set_material(m, current, 0, fade, alpha);
             glBegin(GL_TRIANGLES);
         }
-        if (f->vertex_count != 3 || !model_draw_face_in_range(m, f))
+        if (f->vertex_count != 3 || !model_draw_face_in_range(m, f) || !model_draw_face_kept(m, f, side))
             continue;
         for (int k = 0; k < 3; k++) {
             const float *n = &m->normals[3 * f->normal[k]];
@@ -79,49 +102,73 @@ static void model_draw_faces(model_record *m, int fade, float alpha)
     glEnd();
 }
 
+static void model_draw_faces(model_record *m, int fade, float alpha)
+{
+    model_draw_faces_of(m, MODEL_DRAW_WHOLE, fade, alpha);
+}
+
 static int model_draw_has_faces(const model_record *m)
 {
     return m && m->faces && m->face_total > 0;
 }
 
-void model_draw(model_record *m)
+// Compiles the model's MODEL_DRAW_LISTS lists (whole, upright, mirrored) in the current
+// context. 0 compiled; 1 no list names to be had.
+static int model_draw_compile(model_record *m)
+{
+    GLuint base = glGenLists(MODEL_DRAW_LISTS);
+    if (base == 0)
+        return 1;
+    glPushMatrix();
+    for (int side = 0; side < MODEL_DRAW_LISTS; side++) {
+        glNewList(base + (GLuint)side, GL_COMPILE);
+        model_draw_faces_of(m, side, 0, 1.0f);
+        glEndList();
+    }
+    glPopMatrix();
+    m->display_list = base;
+    m->display_list_built = 1;
+    return 0;
+}
+
+void model_draw_facing(model_record *m, int side)
 {
     if (!m)
         return;
-    if (m->display_list_built == 1) {
-        glCallList(m->display_list);
-        return;
+    if (side < 0 || side >= MODEL_DRAW_LISTS)
+        side = MODEL_DRAW_WHOLE;
+    if (m->display_list_built != 1) {
+        if (!model_draw_has_faces(m))
+            return;
+        if (model_draw_compile(m) != 0) {
+            // No list names to be had: draw directly this time and try again next time.
+            glPushMatrix();
+            model_draw_faces_of(m, side, 0, 1.0f);
+            glPopMatrix();
+            return;
+        }
     }
-    if (!model_draw_has_faces(m))
-        return;
-    glPushMatrix();
-    GLuint list = glGenLists(1);
-    if (list == 0) {
-        // No list name to be had: draw directly this time and try again next time.
-        model_draw_faces(m, 0, 1.0f);
-        glPopMatrix();
-        return;
-    }
-    m->display_list = list;
-    glNewList(list, GL_COMPILE);
-    model_draw_faces(m, 0, 1.0f);
-    glEndList();
-    glPopMatrix();
-    m->display_list_built = 1;
-    glCallList(m->display_list);
+    glCallList(m->display_list + (GLuint)side);
 }
 
-// The blend function (source alpha, one minus source alpha) is the one the floor
-// drawing sets every frame.
+void model_draw(model_record *m)
+{
+    model_draw_facing(m, MODEL_DRAW_WHOLE);
+}
+
+// Blends with source alpha over one minus source alpha, set here; the blend state the
+// caller had comes back afterwards.
 void model_draw_faded(model_record *m, float alpha)
 {
     if (!model_draw_has_faces(m))
         return;
+    glPushAttrib(GL_COLOR_BUFFER_BIT);
     glPushMatrix();
     glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     model_draw_faces(m, 1, alpha);
-    glDisable(GL_BLEND);
     glPopMatrix();
+    glPopAttrib();
 }
 
 void model_free_display_lists()
@@ -130,7 +177,7 @@ void model_free_display_lists()
     for (int32_t i = 0; i < total; i++) {
         if (models[i].display_list_built != 1)
             continue;
-        glDeleteLists(models[i].display_list, 1);
+        glDeleteLists(models[i].display_list, MODEL_DRAW_LISTS);
         models[i].display_list_built = 0;
     }
 }

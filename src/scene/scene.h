@@ -96,9 +96,9 @@ extern int screen_size_x;   // screen size at start-up: centres the window
 extern int screen_size_y;   // and sets the projection
 
 int scene_request_redraw();
-// The redraw the main loop forces after a run of quiet steps: the frame is drawn again,
-// but shown only when something was requested since the last shown frame, because
-// showing an identical image costs a full copy to the screen.
+// The redraw the main loop forces after a run of quiet steps: scene_draw then draws and
+// shows a frame only when the picture changed since the last shown frame without a
+// request (a quiet scene draws nothing); a requested redraw is drawn and shown anyway.
 void scene_request_forced_redraw();
 extern int scene_frame_changed;   // a redraw was requested since the last shown frame
 void scene_floor_init();

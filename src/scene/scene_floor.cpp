@@ -138,27 +138,40 @@ static void scene_floor_compile()
     scene_floor.display_list_valid = 1;
 }
 
-int scene_draw_floor()
+// The floor from its list; 1 when depth was 0 and so was set and the view extents refreshed.
+static int scene_draw_floor_list()
 {
     glPushMatrix();
     glCullFace(GL_BACK);
     glLoadIdentity();
     glTranslatef(-scene_floor.x, -scene_floor.y, scene_floor.z - 100);
-    if (scene_floor.display_list_valid != 1) {
-        scene_floor_compile();
-        glPopMatrix();
-        return scene_draw_floor();
-    }
     glCallList(scene_floor.display_list);
-    int result = 0;
+    int refreshed = 0;
     if (scene_floor.depth == 0.0f) {
         glLoadIdentity();
         scene_floor.depth = depth_lookup[3 + scene_floor.zoom_level];
         scene_get_window_bounds();
-        result = 1;
+        refreshed = 1;
     }
     glPopMatrix();
-    return result;
+    return refreshed;
+}
+
+int scene_draw_floor()
+{
+    // The list switches blending on and off and sets its function: the attributes bring
+    // back what the frame had, as does the cull face.
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT | GL_POLYGON_BIT);
+    int compiled = 0;
+    if (scene_floor.display_list_valid != 1) {
+        scene_floor_compile();
+        compiled = 1;
+    }
+    int refreshed = scene_draw_floor_list();
+    glPopAttrib();
+    // A frame that compiled the list reports 0, also when it refreshed the extents: the
+    // compile frame asks for no extra frame.
+    return compiled ? 0 : refreshed;
 }
 
 // Reflections leave out a node overhanging the floor edge by more than 10 units, so mirror
@@ -177,18 +190,29 @@ void scene_draw_reflections()
 {
     if (pelmora_options.good_graphics_card == 0 || pelmora_options.reflections == 0)
         return;
+    scene_view_cone cone;
+    scene_view_cone_read(&cone);
+    int side = scene_view_cone_fits(&cone) ? MODEL_DRAW_MIRRORED : MODEL_DRAW_WHOLE;
+    glPushAttrib(GL_POLYGON_BIT);
     glPushMatrix();
+    // The mirror scale reverses the winding of every face.
     glCullFace(GL_FRONT);
     for (int i = 0; i < node_total; i++) {
         node_record *n = &node[i];
         if (!scene_reflection_visible(n))
             continue;
+        // The mirror image lies farther away than the floor the view extents were found
+        // on: only the view's side planes tell whether any of it shows.
+        float x = n->x - scene_floor.x, y = n->y - scene_floor.y, z = scene_floor.z - n->height - 100;
+        if (scene_sphere_outside_view(&cone, x, y, z, scene_node_radius(n)))
+            continue;
         glLoadIdentity();
         if (global_angle != 0)
             glRotatef(global_angle, 0, 0, 1);
-        glTranslatef(n->x - scene_floor.x, n->y - scene_floor.y, scene_floor.z - n->height - 100);
+        glTranslatef(x, y, z);
         glScalef(n->scale, n->scale, -n->scale);
-        scene_draw_node_model(n);
+        scene_draw_node_model(n, side);
     }
     glPopMatrix();
+    glPopAttrib();
 }

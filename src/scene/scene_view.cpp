@@ -10,6 +10,7 @@
 void scene_init()
 {
     scene_lights_init();
+    scene_pick_init();
     scene_floor.display_list = 0;
     scene_floor.button[0].texture = 0;
     scene_floor.button[0].command = SCENE_PICK_BACK_BUTTON;

@@ -1,5 +1,5 @@
-# A home page that cannot be read ends start-up after its message, with exit status 0;
-# too many items names the home page.
+# A home page that cannot be read ends start-up after its message; too many items names
+# the home page. --render then wrote no picture, so it exits 1 and says so.
 source "$(dirname "$0")/lib.sh"
 pages=$WORK/pages
 mkdir -p "$pages"
@@ -10,8 +10,10 @@ check() {  # page-content-file expected-message
   "$PELMORA" --render "$WORK/out.png" --size 640x480 2>"$WORK/err"
   status=$?
   set -e
-  [ $status -eq 0 ] || fail "exit status $status for $2"
+  [ $status -eq 1 ] || fail "exit status $status for $2"
   grep -qF "$2" "$WORK/err" || fail "expected '$2', got: $(cat "$WORK/err")"
+  grep -qF "no picture written" "$WORK/err" || fail "no reason given for $2"
+  [ ! -e "$WORK/out.png" ] || fail "a picture was written for $2"
 }
 check "" "Failed to open page file."
 printf '<page>\n</page>\n' > "$WORK/nopffv.pelm"
@@ -35,7 +37,7 @@ set +e
 "$PELMORA" --render "$WORK/out.png" --size 640x480 2>"$WORK/err"
 status=$?
 set -e
-[ $status -eq 0 ] || fail "exit status $status for a bad options file"
+[ $status -eq 1 ] || fail "exit status $status for a bad options file"
 grep -qF "options.xml is not valid Pelmora file.  Please correct or remove the file." "$WORK/err" || fail "options message: $(cat "$WORK/err")"
 [ ! -e "$WORK/out.png" ] || rm "$WORK/out.png"
 # A newer options file is ignored with its message, and the page still opens.

@@ -84,7 +84,7 @@ int main(int argc, char **argv)
     screen_size_y = 1080;
     scene_floor.window_width = GL_TEST_WIDTH;
     scene_floor.window_height = GL_TEST_HEIGHT;
-    if (gl_create_window("Pelmora GL tests") != 0) {
+    if (gl_create_window("Pelmora GL tests", GL_TEST_WIDTH, GL_TEST_HEIGHT, screen_size_x, screen_size_y) != 0) {
         fprintf(stderr, "no GL window: run under xvfb-run\n");
         return 1;
     }

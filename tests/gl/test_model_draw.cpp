@@ -79,7 +79,7 @@ void draw_model_make(draw_model *d, const int materials_of[DRAW_SQUARES], int sq
 void draw_model_release(draw_model *d)
 {
     if (d->m.display_list_built == 1)
-        glDeleteLists(d->m.display_list, 1);
+        glDeleteLists(d->m.display_list, MODEL_DRAW_LISTS);
     d->m.display_list_built = 0;
 }
 

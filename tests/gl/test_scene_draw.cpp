@@ -3,14 +3,19 @@
 #include "gl_harness.h"
 #include "gl/vorn_gl.h"
 #include "models/model.h"
+#include "models/model_draw.h"
 #include "page/node.h"
 #include "scene/scene_draw.h"
 #include "app/interaction.h"
 #include "storage/options.h"
+#include "app/pelmora.h"
+#include "support/mouse.h"
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 static const float BLUE[3] = {0.07f, 0.13f, 0.19f};
 
@@ -177,6 +182,69 @@ TEST(Picking, HiddenNodeIsNotPicked)
     EXPECT_EQ(selection(GL_TEST_WIDTH / 2, GL_TEST_HEIGHT / 2), -1);
 }
 
+// The window pixel of an eye-space point under the scene's projection.
+static void gl_test_project(float x, float y, float z, int *window_x, int *window_y)
+{
+    GLdouble mv[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, pr[16], wx, wy, wz;
+    GLint vp[4];
+    glGetDoublev(GL_PROJECTION_MATRIX, pr);
+    glGetIntegerv(GL_VIEWPORT, vp);
+    gluProject(x, y, z, mv, pr, vp, &wx, &wy, &wz);
+    *window_x = (int)lround(wx);
+    *window_y = GL_TEST_HEIGHT - (int)lround(wy);
+}
+
+static int gl_test_add_label(float x, float y, float half_width, float half_height)
+{
+    int id = gl_test_add_object(x, y, 0);
+    node[id].type = NODE_LABEL;
+    node[id].min_x = -half_width;
+    node[id].max_x = half_width;
+    node[id].min_y = -half_height;
+    node[id].max_y = half_height;
+    return id;
+}
+
+TEST(Picking, LabelOffCentreIsPickedOnItsOwnPlane)
+{
+    gl_test_reset_scene(BLUE[0], BLUE[1], BLUE[2]);
+    gl_test_add_object(0, 0, 0);
+    // A small label well off the centre: unprojected at the floor's depth instead of the
+    // label plane's, the points below would land about 1.1 units farther out, outside it.
+    int label = gl_test_add_label(18, -10, 0.5f, 0.4f);
+    gl_test_draw();
+    float plane = scene_floor.z - 90;   // 10 units above the floor
+    struct { float dx, dy; int expected; } cases[] = {
+        {0, 0, label}, {0.35f, 0.25f, label}, {-0.35f, -0.25f, label},
+        {0.8f, 0, -1}, {0, -0.7f, -1},
+    };
+    for (auto &c : cases) {
+        int wx, wy;
+        gl_test_project(18 + c.dx, -10 + c.dy, plane, &wx, &wy);
+        EXPECT_EQ(selection(wx, wy), c.expected) << c.dx << ", " << c.dy;
+    }
+}
+
+TEST(Picking, FrameAfterAPickIsUnchanged)
+{
+    gl_test_reset_scene(BLUE[0], BLUE[1], BLUE[2]);
+    gl_test_add_object(0, 0, 0);
+    gl_test_add_object(-9, 4, 0);
+    node[1].alpha = 0.5f;
+    gl_test_add_label(10, 5, 2, 1);
+    gl_test_draw();
+    static unsigned char before[GL_TEST_WIDTH * GL_TEST_HEIGHT * 4], after[sizeof before];
+    glReadPixels(0, 0, GL_TEST_WIDTH, GL_TEST_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, before);
+    int lx, ly;
+    gl_test_project(10, 5, scene_floor.z - 90, &lx, &ly);
+    EXPECT_EQ(selection(GL_TEST_WIDTH / 2, GL_TEST_HEIGHT / 2), 0);
+    EXPECT_EQ(selection(lx, ly), 2);
+    EXPECT_EQ(selection(20, 20), -1);
+    scene_draw_frame();
+    glReadPixels(0, 0, GL_TEST_WIDTH, GL_TEST_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, after);
+    EXPECT_EQ(memcmp(before, after, sizeof before), 0);
+}
+
 TEST(Unproject, FixedDepthLandsOnTheFloorPoint)
 {
     gl_test_reset_scene(BLUE[0], BLUE[1], BLUE[2]);
@@ -201,21 +269,31 @@ TEST(Unproject, FixedDepthLandsOnTheFloorPoint)
 TEST(SceneDraw, RedrawRules)
 {
     gl_test_reset_scene(BLUE[0], BLUE[1], BLUE[2]);
-    gl_test_draw();
+    gl_test_add_object(0, 0, 0);
+    scene_request_redraw();
+    EXPECT_EQ(scene_draw(), 0);
     scene_redraw_flag = 0;
-    scene_frame_changed = 0;
     EXPECT_EQ(scene_draw(), 1);   // nothing requested: nothing drawn
 
-    uint32_t shown = scene_frames_drawn;
+    uint32_t shown = scene_frames_drawn, composed = scene_frames_composed;
     scene_request_redraw();
     EXPECT_EQ(scene_draw(), 0);
     EXPECT_EQ(scene_frames_drawn, shown + 1);
+    EXPECT_EQ(scene_frames_composed, composed + 1);
     EXPECT_EQ(scene_redraw_flag, 0);
 
-    // A forced redraw of an unchanged scene draws but shows no new frame.
+    // A forced redraw of an unchanged scene draws nothing at all.
+    scene_request_forced_redraw();
+    EXPECT_EQ(scene_draw(), 1);
+    EXPECT_EQ(scene_frames_drawn, shown + 1);
+    EXPECT_EQ(scene_frames_composed, composed + 1);
+    EXPECT_EQ(scene_redraw_flag, 0);
+
+    // One changed without a request is drawn and shown.
+    node[0].x = 3;
     scene_request_forced_redraw();
     EXPECT_EQ(scene_draw(), 0);
-    EXPECT_EQ(scene_frames_drawn, shown + 1);
+    EXPECT_EQ(scene_frames_drawn, shown + 2);
     EXPECT_EQ(scene_redraw_flag, 0);
 
     // After a zoom step the floor finds its new extents and one more frame follows.
@@ -224,6 +302,94 @@ TEST(SceneDraw, RedrawRules)
     EXPECT_EQ(scene_redraw_flag, 1);
     EXPECT_EQ(scene_draw(), 0);
     EXPECT_EQ(scene_redraw_flag, 0);
+}
+
+TEST(SceneDraw, FloorCompileFrameAsksForNoExtraFrame)
+{
+    gl_test_reset_scene(BLUE[0], BLUE[1], BLUE[2]);
+    // Compiling the list with the depth unknown: the depth is found, the result is 0.
+    scene_floor.depth = 0;
+    scene_invalidate_floor();
+    EXPECT_EQ(scene_draw_floor(), 0);
+    EXPECT_FLOAT_EQ(scene_floor.depth, depth_lookup[3 + scene_floor.zoom_level]);
+    // From the valid list with the depth unknown: 1, then 0 once it is known.
+    scene_floor.depth = 0;
+    EXPECT_EQ(scene_draw_floor(), 1);
+    EXPECT_EQ(scene_draw_floor(), 0);
+}
+
+// ---- frames on the screen, driven by the main loop's timed work -----------------------------
+
+// Runs the main loop's timed work for the given number of 25 ms scene steps, on a clock of
+// the test's own that runs ahead of the real one.
+static void gl_test_run_steps(int steps)
+{
+    reset_frame_timer();
+    uint32_t now = sys_time_ms;
+    for (int i = 0; i < steps; i++) {
+        now += APP_STEP_MS;
+        app_run_due_work(now + 1);
+    }
+}
+
+// One pixel of the frame last shown, (x, y) from the top-left corner. The front buffer of
+// a window under Xvfb cannot be read back, but llvmpipe swaps by copying, so the back
+// buffer still holds the frame just swapped; the test that calls this also checks that a
+// swap (scene_frames_drawn) happened.
+static gl_test_pixel gl_test_read_shown(int x, int y)
+{
+    return gl_test_read(x, y);
+}
+
+static int gl_test_green(gl_test_pixel p)
+{
+    return p.g > p.r + 60 && p.g > p.b + 60;
+}
+
+// A page with the cube at the centre, shown, and then left to settle (the hover poll
+// finds nothing under the mouse in the corner).
+static void gl_test_show_settled_page()
+{
+    gl_test_reset_scene(BLUE[0], BLUE[1], BLUE[2]);
+    gl_test_add_object(0, 0, 0);
+    mouse.x = mouse.y = 2;
+    scene_request_redraw();
+    gl_test_run_steps(60);
+}
+
+TEST(SceneScreen, QuietSceneDrawsNoFrameOverManySteps)
+{
+    gl_test_show_settled_page();
+    uint32_t composed = scene_frames_composed, shown = scene_frames_drawn;
+    gl_test_run_steps(400);   // ten seconds, fifteen forced redraws
+    EXPECT_EQ(scene_frames_composed, composed);
+    EXPECT_EQ(scene_frames_drawn, shown);
+}
+
+TEST(SceneScreen, RequestedRedrawReachesTheScreen)
+{
+    gl_test_show_settled_page();
+    EXPECT_TRUE(gl_test_green(gl_test_read_shown(GL_TEST_WIDTH / 2 + 5, GL_TEST_HEIGHT / 2 + 5)));
+    uint32_t shown = scene_frames_drawn;
+    node[0].mouse_state = 4;   // hidden, as a command hides it
+    scene_request_redraw();
+    gl_test_run_steps(1);
+    EXPECT_EQ(scene_frames_drawn, shown + 1);
+    EXPECT_FALSE(gl_test_green(gl_test_read_shown(GL_TEST_WIDTH / 2 + 5, GL_TEST_HEIGHT / 2 + 5)));
+}
+
+TEST(SceneScreen, ForcedRedrawShowsAChangeMadeWithoutARequest)
+{
+    gl_test_show_settled_page();
+    uint32_t shown = scene_frames_drawn;
+    node[0].x = -10;   // moved by code that forgot to ask for a redraw
+    int left = GL_TEST_WIDTH / 2 - 163 + 5, centre = GL_TEST_WIDTH / 2 + 5, row = GL_TEST_HEIGHT / 2 + 5;
+    gl_test_run_steps(APP_QUIET_STEPS);
+    EXPECT_EQ(scene_frames_drawn, shown);   // not yet: the forced redraw waits for quiet steps
+    gl_test_run_steps(APP_QUIET_STEPS + 2);
+    EXPECT_EQ(scene_frames_drawn, shown + 1);
+    EXPECT_TRUE(gl_test_green(gl_test_read_shown(left, row)));
+    EXPECT_FALSE(gl_test_green(gl_test_read_shown(centre, row)));
 }
 
 #include "support/mouse.h"
@@ -282,4 +448,176 @@ TEST(SceneDraw, AlignmentGuidesShowTheRow)
     app_align_mode = 0;
     EXPECT_GE(white, 1);
     EXPECT_LE(white, 3);
+}
+
+// ---- GL state hygiene -------------------------------------------------------------------------
+
+// The GL state a drawing pass could leave behind, as named numbers.
+struct gl_test_state_value { const char *name; double value; };
+
+static void gl_test_capture_state(std::vector<gl_test_state_value> *out, int with_modelview)
+{
+    out->clear();
+    static const struct { const char *name; GLenum cap; } enables[] = {
+        {"blend", GL_BLEND}, {"depth test", GL_DEPTH_TEST}, {"cull face", GL_CULL_FACE},
+        {"lighting", GL_LIGHTING}, {"light 1", GL_LIGHT1}, {"texture 2D", GL_TEXTURE_2D},
+        {"normalize", GL_NORMALIZE}, {"colour material", GL_COLOR_MATERIAL}, {"alpha test", GL_ALPHA_TEST},
+        {"scissor", GL_SCISSOR_TEST}, {"line smooth", GL_LINE_SMOOTH}, {"polygon offset", GL_POLYGON_OFFSET_FILL},
+    };
+    for (auto &e : enables)
+        out->push_back({e.name, (double)glIsEnabled(e.cap)});
+    static const struct { const char *name; GLenum pname; int count; } integers[] = {
+        {"blend src rgb", GL_BLEND_SRC_RGB, 1}, {"blend dst rgb", GL_BLEND_DST_RGB, 1},
+        {"blend src alpha", GL_BLEND_SRC_ALPHA, 1}, {"blend dst alpha", GL_BLEND_DST_ALPHA, 1},
+        {"cull face mode", GL_CULL_FACE_MODE, 1}, {"front face", GL_FRONT_FACE, 1},
+        {"depth func", GL_DEPTH_FUNC, 1}, {"depth mask", GL_DEPTH_WRITEMASK, 1},
+        {"matrix mode", GL_MATRIX_MODE, 1}, {"bound texture", GL_TEXTURE_BINDING_2D, 1},
+        {"shade model", GL_SHADE_MODEL, 1}, {"render mode", GL_RENDER_MODE, 1},
+        {"modelview stack", GL_MODELVIEW_STACK_DEPTH, 1}, {"projection stack", GL_PROJECTION_STACK_DEPTH, 1},
+        {"attribute stack", GL_ATTRIB_STACK_DEPTH, 1}, {"viewport", GL_VIEWPORT, 4},
+    };
+    for (auto &g : integers) {
+        GLint v[4] = {0, 0, 0, 0};
+        glGetIntegerv(g.pname, v);
+        for (int k = 0; k < g.count; k++)
+            out->push_back({g.name, (double)v[k]});
+    }
+    static const struct { const char *name; GLenum pname; int count; } floats[] = {
+        {"colour", GL_CURRENT_COLOR, 4}, {"line width", GL_LINE_WIDTH, 1},
+        {"projection", GL_PROJECTION_MATRIX, 16}, {"modelview", GL_MODELVIEW_MATRIX, 16},
+    };
+    for (auto &g : floats) {
+        if (g.pname == GL_MODELVIEW_MATRIX && !with_modelview)
+            continue;
+        GLfloat v[16];
+        glGetFloatv(g.pname, v);
+        for (int k = 0; k < g.count; k++)
+            out->push_back({g.name, (double)v[k]});
+    }
+}
+
+static void gl_test_links_pass() { scene_draw_lines(); }
+static void gl_test_reflections_pass() { scene_draw_reflections(); }
+static void gl_test_floor_pass() { scene_draw_floor(); }
+static void gl_test_floor_compile_pass() { scene_invalidate_floor(); scene_draw_floor(); }
+static void gl_test_nodes_pass() { scene_draw_nodes(); }
+static void gl_test_rubber_band_pass() { scene_draw_line_select_lines(app_line_from_node); }
+static void gl_test_alignment_pass() { scene_draw_alignment_line(app_align_from_node, app_align_to_node); }
+static void gl_test_model_pass() { model_draw(&models[0]); }
+static void gl_test_model_compile_pass() { model_free_display_lists(); model_draw(&models[0]); }
+static void gl_test_faded_model_pass() { model_draw_faded(&models[0], 0.5f); }
+static void gl_test_pick_pass() { selection(GL_TEST_WIDTH / 2, GL_TEST_HEIGHT / 2); selection(5, 5); }
+static void gl_test_raster_pass() { trRasterPos3f(1, 2, -150); glWindowPos2fMESAemulate(10, 10); }
+static void gl_test_unproject_pass() { float x, y; GetOGLPos(100, 100, &x, &y, 0); }
+static void gl_test_lights_pass() { scene_draw_lights(); }
+static void gl_test_frame_pass() { scene_draw_frame(); }
+
+TEST(GlState, EveryPassLeavesTheStateItFound)
+{
+    gl_test_reset_scene(BLUE[0], BLUE[1], BLUE[2]);
+    gl_test_add_object(0, 0, 0);
+    int faded = gl_test_add_object(-9, 4, 0);
+    node[faded].alpha = 0.5f;
+    gl_test_add_object(9, 4, 0);
+    ASSERT_EQ(line_create_from_ids(0, 2), 0);
+    app_line_from_node = 0;
+    app_align_from_node = 0;
+    app_align_to_node = 2;
+    gl_test_draw();
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    // The lights load the identity modelview matrix the frame starts from, so only they
+    // (and the frame that begins with them) may change it.
+    struct { const char *name; void (*pass)(); int keeps_modelview; } cases[] = {
+        {"reflections", gl_test_reflections_pass, 1}, {"floor", gl_test_floor_pass, 1},
+        {"floor while compiling", gl_test_floor_compile_pass, 1}, {"links", gl_test_links_pass, 1},
+        {"rubber band", gl_test_rubber_band_pass, 1}, {"alignment guides", gl_test_alignment_pass, 1},
+        {"objects", gl_test_nodes_pass, 1}, {"model", gl_test_model_pass, 1},
+        {"model while compiling", gl_test_model_compile_pass, 1}, {"faded model", gl_test_faded_model_pass, 1},
+        {"picking", gl_test_pick_pass, 1}, {"raster positions", gl_test_raster_pass, 1},
+        {"unprojection", gl_test_unproject_pass, 1}, {"lights", gl_test_lights_pass, 0},
+        {"whole frame", gl_test_frame_pass, 0},
+    };
+    for (auto &c : cases) {
+        // A state unlike the program's own, as text or an overlay drawn before might leave.
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glTranslatef(0.5f, -0.25f, 0);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
+        glCullFace(GL_FRONT_AND_BACK);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glColor4f(0.25f, 0.5f, 0.75f, 0.5f);
+        std::vector<gl_test_state_value> before, after;
+        gl_test_capture_state(&before, c.keeps_modelview);
+        c.pass();
+        gl_test_capture_state(&after, c.keeps_modelview);
+        ASSERT_EQ(before.size(), after.size());
+        for (size_t i = 0; i < before.size(); i++)
+            EXPECT_EQ(before[i].value, after[i].value) << c.name << " changed " << before[i].name;
+    }
+    glDeleteTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_BLEND);
+    glCullFace(GL_BACK);
+    glColor4f(1, 1, 1, 1);
+    glLoadIdentity();
+}
+
+// ---- lean drawing gives the same picture -----------------------------------------------------
+
+#include <dirent.h>
+#include <string>
+#include <algorithm>
+
+// Every library model, by file name, in a fixed order.
+static std::vector<std::string> gl_test_library_models()
+{
+    std::vector<std::string> names;
+    DIR *d = opendir(PELMORA_DATA "/models");
+    if (!d)
+        return names;
+    while (dirent *e = readdir(d)) {
+        std::string n = e->d_name;
+        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".obj") == 0)
+            names.push_back(n);
+    }
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(SceneDraw, LeanDrawingShowsTheSamePicture)
+{
+    std::vector<std::string> names = gl_test_library_models();
+    ASSERT_GT(names.size(), 20u);
+    static unsigned char whole[GL_TEST_WIDTH * GL_TEST_HEIGHT * 4], lean[sizeof whole];
+    // Views of a page of library objects that reaches past every edge of the window: at
+    // rest, zoomed in, turned as in a page transition, and with a spinning object.
+    struct { int zoom_in; float angle; int spin; } cases[] = {{0, 0, 0}, {3, 0, 0}, {0, 17, 0}, {0, 0, 1}};
+    for (auto &c : cases) {
+        gl_test_reset_scene(BLUE[0], BLUE[1], BLUE[2]);
+        for (int i = 0; i < 255; i++) {
+            int id = model_return_model_id(names[(size_t)i % names.size()].c_str());
+            gl_test_add_object(-64.0f + 8.0f * (i % 17), 48.0f - 6.5f * (i / 17), id);
+        }
+        for (int k = 0; k < c.zoom_in; k++)
+            scene_zoom_in();
+        global_angle = c.angle;
+        if (c.spin) {
+            node[100].effect_state = 1;
+            node[100].rotation_x = 40;
+            node[100].rotation_y = 25;
+        }
+        scene_draw_lean = 0;
+        gl_test_draw();
+        glReadPixels(0, 0, GL_TEST_WIDTH, GL_TEST_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, whole);
+        scene_draw_lean = 1;
+        gl_test_draw();
+        glReadPixels(0, 0, GL_TEST_WIDTH, GL_TEST_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, lean);
+        EXPECT_EQ(memcmp(whole, lean, sizeof whole), 0) << "zoom " << c.zoom_in << " angle " << c.angle;
+        if (c.zoom_in == 0 && c.angle == 0 && !c.spin)
+            gl_test_save("library-page");
+        global_angle = 0;
+    }
 }
