@@ -260,12 +260,12 @@ int app_start(const char *command_line, int width, int height)
         scene_floor.window_width = width;
         scene_floor.window_height = height;
     }
-    if (gl_create_window(window_title, scene_floor.window_width, scene_floor.window_height, screen_size_x, screen_size_y) != 0) {
+    if (gl_create_window(window_title, scene_floor.window_width, scene_floor.window_height, screen_size_x,
+                         screen_size_y, app_graphics_check) != 0) {
         app_show("Pelmora could not create its OpenGL window.", SYS_MB_OK | SYS_MB_ICONSTOP);
         return 1;
     }
     evq_set_redraw_hook(app_redraw_current_scene);
-    app_graphics_check();
     gl_window_show();
     gl_window_raise();
     app_node_grabbed = app_align_mode = app_mode = app_line_draw_mode = 0;

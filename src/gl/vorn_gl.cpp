@@ -38,11 +38,14 @@ static int gl_window_open(const char *title, const gl_window_place *at, int samp
     return gl_window_create(title, at->x, at->y, at->width, at->height, samples);
 }
 
-int gl_create_window(const char *title, int width, int height, int screen_width, int screen_height)
+int gl_create_window(const char *title, int width, int height, int screen_width, int screen_height,
+                     void (*check_graphics)())
 {
     const gl_window_place at = {screen_width / 2 - width / 2, screen_height / 2 - height / 2, width, height};
     if (gl_window_open(title, &at, 0) != 0)
         return 1;
+    if (check_graphics)
+        check_graphics();
     fsaa_possible = WGLisExtensionSupported("GL_ARB_multisample") == 0 ? 1 : 0;
     // A multisampled window is a new window: the platform cannot change the samples of a
     // surface that exists. 4 samples first, then 2; else the plain window again.

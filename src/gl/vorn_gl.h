@@ -10,8 +10,11 @@ extern int fsaa_possible;
 
 // Creates the main window of width x height, centred on a screen of screen_width x
 // screen_height, and makes its context current; multisampled when the options ask for it
-// and the driver can. 0 success, 1 failure.
-int gl_create_window(const char *title, int width, int height, int screen_width, int screen_height);
+// and the driver can. check_graphics, when given, runs once the first (plain) context is
+// current and before multisampling is decided, so a check that turns the graphics options
+// down spares making the window a second time. 0 success, 1 failure.
+int gl_create_window(const char *title, int width, int height, int screen_width, int screen_height,
+                     void (*check_graphics)() = nullptr);
 void gl_destroy_window();
 void gl_set_state();
 // 0 when the extension is listed (first occurrence only), 1 when it is not.

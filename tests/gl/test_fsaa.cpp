@@ -5,6 +5,7 @@
 #include "page/node.h"
 #include "platform/window.h"
 #include "scene/scene.h"
+#include "gl/vorn_gl.h"
 #include "storage/options.h"
 #include "storage/xml.h"
 #include "support/paths.h"
@@ -40,4 +41,36 @@ TEST(ToggleFsaa, RecreatesTheWindowAndKeepsThePage)
         gl_test_pixel p = gl_test_read(GL_TEST_WIDTH / 2, GL_TEST_HEIGHT / 2);
         EXPECT_GT(p.b, p.r);   // the floor is drawn again in the new context
     }
+}
+
+// The graphics check runs on the first, plain context: when it turns the graphics options
+// down, the window is never made again with multisampling.
+static int gl_test_checks_run;
+static void gl_test_check_turns_graphics_down()
+{
+    gl_test_checks_run++;
+    pelmora_options.good_graphics_card = 0;
+}
+
+TEST(ToggleFsaa, TheGraphicsCheckDecidesBeforeMultisampling)
+{
+    struct { void (*check)(); int multisampled; } cases[] = {{nullptr, 1}, {gl_test_check_turns_graphics_down, 0}};
+    for (auto &c : cases) {
+        gl_test_checks_run = 0;
+        pelmora_options.good_graphics_card = 1;
+        pelmora_options.anti_aliasing = 1;
+        gl_destroy_window();
+        ASSERT_EQ(gl_create_window("Pelmora GL tests", GL_TEST_WIDTH, GL_TEST_HEIGHT, screen_size_x, screen_size_y,
+                                   c.check), 0);
+        EXPECT_EQ(gl_window_samples() > 0, c.multisampled == 1);
+        EXPECT_EQ(gl_test_checks_run, c.check ? 1 : 0);
+    }
+    // Back to the plain window the other tests draw in.
+    pelmora_options.anti_aliasing = 0;
+    gl_destroy_window();
+    ASSERT_EQ(gl_create_window("Pelmora GL tests", GL_TEST_WIDTH, GL_TEST_HEIGHT, screen_size_x, screen_size_y), 0);
+    gl_window_show();
+    for (int i = 0; i < 300 && !gl_window_is_exposed(); i++)
+        platform_process_events(10);
+    gl_window_make_current();
 }
