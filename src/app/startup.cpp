@@ -281,7 +281,9 @@ int app_start(const char *command_line, int width, int height)
     scene_request_redraw();
     if (mouse_trails > 0)
         mouse_disable_trails();
-    scene_draw();
+    // --render draws only the frame it saves.
+    if (!scene_unattended)
+        scene_draw();
     if (result != PAGE_READ_OK) {
         app_show(app_start_result_message(result), SYS_MB_OK | SYS_MB_ICONEXCLAMATION);
         scene_stop();

@@ -113,8 +113,8 @@ int app_render(const char *out_png, const char *page, int width, int height)
     platform_process_events(0);
     gl_window_make_current();
     scene_resize(scene_floor.window_width, scene_floor.window_height);
-    // The first frame finds the view extents, the second culls against them.
-    scene_draw_frame();
+    // The extents come from the projection alone, so the one frame drawn culls against them.
+    scene_refresh_view_extents();
     scene_draw_frame();
     int failed = gl_window_save_png(out_png);
     app_shutdown();

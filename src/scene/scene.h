@@ -139,6 +139,10 @@ int scene_mouse_within_node_box(int i, float px, float py);
 // The first node whose box strictly contains the mouse point, or -1.
 int scene_mouse_within_node_box2(int mouse_x, int mouse_y);
 int scene_get_window_bounds();
+// The floor depth of the zoom level and the visible floor area under the current
+// projection; needs no frame drawn, so a single frame can cull against them. Requests a
+// redraw.
+void scene_refresh_view_extents();
 // The point on the floor plane, in view coordinates, under window position (x, y) at the
 // depth of the labels' plane for the current zoom level.
 void scene_mouse_floor_point(int x, int y, float *px, float *py);

@@ -146,15 +146,11 @@ static int scene_draw_floor_list()
     glLoadIdentity();
     glTranslatef(-scene_floor.x, -scene_floor.y, scene_floor.z - 100);
     glCallList(scene_floor.display_list);
-    int refreshed = 0;
-    if (scene_floor.depth == 0.0f) {
-        glLoadIdentity();
-        scene_floor.depth = depth_lookup[3 + scene_floor.zoom_level];
-        scene_get_window_bounds();
-        refreshed = 1;
-    }
     glPopMatrix();
-    return refreshed;
+    if (scene_floor.depth != 0.0f)
+        return 0;
+    scene_refresh_view_extents();
+    return 1;
 }
 
 int scene_draw_floor()

@@ -86,6 +86,15 @@ int scene_mouse_within_node_box2(int mouse_x, int mouse_y)
     return -1;
 }
 
+void scene_refresh_view_extents()
+{
+    glPushMatrix();
+    glLoadIdentity();
+    scene_floor.depth = depth_lookup[3 + scene_floor.zoom_level];
+    scene_get_window_bounds();
+    glPopMatrix();
+}
+
 int scene_get_window_bounds()
 {
     GetOGLPos(1, 1, &scene_floor.view_left, &scene_floor.view_top, scene_floor.depth);

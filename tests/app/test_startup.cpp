@@ -12,6 +12,7 @@
 #include "models/object_files.h"
 #include "platform/null/sys_null.h"
 #include "scene/scene.h"
+#include "scene/scene_draw.h"
 #include "support/paths.h"
 #include "test_files.h"
 
@@ -89,6 +90,20 @@ TEST(CommandLinePage, APathTooLongForTheFieldIsRefusedNotCut)
     write_text(shorter, "<page>\n<pffv>004</pffv>\n</page>\n");
     EXPECT_EQ(open_page_from_command_line(("\"" + shorter + "\"").c_str()), 0);
     EXPECT_EQ(std::string(scene_page_file_name), shorter);
+}
+
+}   // namespace
+
+namespace {
+
+// --render composes exactly the frame it saves (the null platform cannot save it, so the
+// run reports that no picture was written).
+TEST_F(Startup, RenderComposesOneFrame)
+{
+    uint32_t before = scene_frames_composed;
+    EXPECT_EQ(app_render("/nonexistent/shot.png", nullptr, 640, 480), 1);
+    EXPECT_EQ(scene_frames_composed - before, 1u);
+    scene_unattended = 0;
 }
 
 }   // namespace

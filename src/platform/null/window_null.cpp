@@ -30,4 +30,4 @@ void gl_window_set_maximised(int) {}
 void gl_window_request_update() {}
 int gl_window_save_png(const char *) { return 1; }
 int gl_window_is_minimised() { return 0; }
-int gl_window_is_exposed() { return 0; }
+int gl_window_is_exposed() { return sys_null_window_creatable; }

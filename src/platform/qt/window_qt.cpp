@@ -346,7 +346,9 @@ int gl_window_save_png(const char *path)
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     QImage image(pixels.data(), w, h, w * 4, QImage::Format_RGBA8888);
     QImage opaque = image.mirrored().convertToFormat(QImage::Format_RGB888);
-    return opaque.save(QString::fromLocal8Bit(path), "PNG") ? 0 : 1;
+    // Qt turns quality 80 into zlib's fastest level: a picture is written in a few
+    // milliseconds and is still a fraction of the raw pixels.
+    return opaque.save(QString::fromLocal8Bit(path), "PNG", 80) ? 0 : 1;
 }
 
 int gl_window_is_minimised()
