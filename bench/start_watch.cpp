@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +34,8 @@ static pid_t watch_start(char **argv)
 {
     pid_t pid = fork();
     if (pid == 0) {
+        // The command never outlives the stopwatch, however the stopwatch ends.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         execvp(argv[0], argv);
         fprintf(stderr, "pelmora_start_watch: cannot run %s: %s\n", argv[0], strerror(errno));
         _exit(127);

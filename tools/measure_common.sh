@@ -7,9 +7,10 @@ measure_work=""
 
 measure_cleanup()
 {
-  local pid
-  for pid in "${measure_pids[@]}"; do
-    kill "$pid" 2>/dev/null || true
+  local pid i
+  # Newest first: the launchers before the display they are shown on.
+  for ((i = ${#measure_pids[@]} - 1; i >= 0; i--)); do
+    kill "${measure_pids[i]}" 2>/dev/null || true
   done
   for pid in "${measure_pids[@]}"; do
     wait "$pid" 2>/dev/null || true
@@ -23,6 +24,29 @@ measure_cleanup()
 measure_track()
 {
   measure_pids+=("$1")
+}
+
+# Forgets a process once it has been waited for, so that its number, free again, is
+# never signalled.
+measure_untrack()
+{
+  local kept=() pid
+  for pid in "${measure_pids[@]}"; do
+    [ "$pid" = "$1" ] || kept+=("$pid")
+  done
+  measure_pids=("${kept[@]}")
+}
+
+# Runs a command in the background, tracked, and waits for it; returns its status.
+measure_run()
+{
+  local pid status=0
+  "$@" &
+  pid=$!
+  measure_track $pid
+  wait $pid || status=$?
+  measure_untrack $pid
+  return $status
 }
 
 # The cores this process may run on (taskset narrows them), and those of the machine.

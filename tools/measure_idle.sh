@@ -21,14 +21,14 @@ measure_xvfb
 "$build/pelmora" >"$measure_work/pelmora.log" 2>&1 &
 pid=$!
 measure_track $pid
-sleep "$settle"
+measure_run sleep "$settle"
 if ! kill -0 $pid 2>/dev/null; then
   echo "measure_idle: the launcher ended during start-up" >&2
   cat "$measure_work/pelmora.log" >&2
   exit 1
 fi
 a=$(measure_ticks $pid); xa=$(measure_ticks "$measure_xvfb_pid")
-sleep "$seconds"
+measure_run sleep "$seconds"
 b=$(measure_ticks $pid); xb=$(measure_ticks "$measure_xvfb_pid")
 hz=$(getconf CLK_TCK)
 awk -v t=$((b - a)) -v x=$((xb - xa)) -v hz="$hz" -v s="$seconds" -v cores="$(measure_cores)" \

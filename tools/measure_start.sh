@@ -18,6 +18,7 @@ parts=("$@")
 runs=${RUNS:-10}
 watch=$build/bench/pelmora_start_watch
 cores=$(measure_cores)
+[ -x "$watch" ] || { echo "measure_start: $watch is missing (cmake -DPELMORA_BENCH=ON, target pelmora_start_watch)" >&2; exit 1; }
 
 measure_isolate
 measure_options ""
@@ -26,13 +27,22 @@ measure_xvfb
 pages="$XDG_DOCUMENTS_DIR/Pelmora Pages"
 log=$measure_work/pelmora.log
 
-# Wall time of one command in milliseconds (to a microsecond); fails when it fails.
+# Runs one command and appends its wall time in milliseconds (to a microsecond) to FILE
+# (/dev/null for a run that is not counted). The script ends when the command fails.
 time_ms()
 {
-  local a=${EPOCHREALTIME//[!0-9]/} b
-  timeout 20 "$@" >>"$log" 2>&1 || { echo "measure_start: '$*' failed" >&2; tail -5 "$log" >&2; return 1; }
+  local file=$1 a b
+  shift
+  a=${EPOCHREALTIME//[!0-9]/}
+  measure_run timeout 20 "$@" >>"$log" 2>&1 || { echo "measure_start: '$*' failed" >&2; tail -5 "$log" >&2; exit 1; }
   b=${EPOCHREALTIME//[!0-9]/}
-  awk -v d=$((b - a)) 'BEGIN {printf "%.1f\n", d / 1000}'
+  awk -v d=$((b - a)) 'BEGIN {printf "%.1f\n", d / 1000}' >>"$file"
+}
+
+# The file that counts run I: the first run warms the caches and is not counted.
+counted()
+{
+  if [ "$1" -eq 0 ]; then echo /dev/null; else echo "$2"; fi
 }
 
 # "median M ms (LO-HI, N runs)" of the numbers in a file.
@@ -47,9 +57,8 @@ measure_render()
   : >"$times"
   for ((i = 0; i <= runs; i++)); do
     rm -f "$measure_work/render.png"
-    t=$(time_ms "$build/pelmora" --render "$measure_work/render.png")
+    time_ms "$(counted $i "$times")" "$build/pelmora" --render "$measure_work/render.png"
     [ -s "$measure_work/render.png" ] || { echo "measure_start: --render wrote no picture" >&2; exit 1; }
-    [ $i -eq 0 ] || echo "$t" >>"$times"
   done
   echo "--render of the home page: $(summary "$times"), $cores"
 }
@@ -64,19 +73,18 @@ measure_second()
   local socket="$XDG_RUNTIME_DIR/pelmora-$(id -u).socket"
   for ((i = 0; i < 200; i++)); do
     [ -S "$socket" ] && break
-    sleep 0.05
+    measure_run sleep 0.05
   done
   [ -S "$socket" ] || { echo "measure_start: the first instance made no socket" >&2; exit 1; }
-  sleep 2   # into its main loop, home page drawn
+  measure_run sleep 2   # into its main loop, home page drawn
   for ((i = 0; i <= runs; i++)); do
-    t=$(time_ms "$build/pelmora")
-    [ $i -eq 0 ] || echo "$t" >>"$forward"
-    t=$(time_ms "$build/pelmora" "$pages/games.pelm")
-    [ $i -eq 0 ] || echo "$t" >>"$over"
-    time_ms "$build/pelmora" "$pages/home.pelm" >/dev/null   # back home for the next run
+    time_ms "$(counted $i "$forward")" "$build/pelmora"
+    time_ms "$(counted $i "$over")" "$build/pelmora" "$pages/games.pelm"
+    time_ms /dev/null "$build/pelmora" "$pages/home.pelm"   # back home for the next run
   done
   kill -0 $first 2>/dev/null || { echo "measure_start: the first instance ended" >&2; exit 1; }
   kill $first; wait $first 2>/dev/null || true
+  measure_untrack $first
   echo "second start, come forward: $(summary "$forward"), $cores"
   echo "second start, hand over a page: $(summary "$over"), $cores"
 }
@@ -86,7 +94,8 @@ measure_first()
   local mapped=$measure_work/mapped.txt drawn=$measure_work/drawn.txt i
   : >"$mapped"; : >"$drawn"
   for ((i = 0; i <= runs; i++)); do
-    read -r m d < <("$watch" --timeout 15000 -- "$build/pelmora" 2>>"$log")
+    measure_run "$watch" --timeout 15000 -- "$build/pelmora" >"$measure_work/watch.txt" 2>>"$log" || true
+    read -r m d <"$measure_work/watch.txt"
     [ "$m" != "-1" ] || { echo "measure_start: the window was never mapped" >&2; tail -5 "$log" >&2; exit 1; }
     [ $i -eq 0 ] && continue
     echo "$m" >>"$mapped"
