@@ -1,6 +1,7 @@
-// Reading page files: the largest legal page (255 objects of 50 actions, 255 links) against
-// a 50-node page of the same kind. Reading must stay linear in the page's size, so the
-// large page may cost at most about five times the small one.
+// Reading page files: generated pages of 1 to 255 objects (the most a page holds), each
+// object with 50 actions, the objects joined in a ring of links. Reported in MB/s; reading
+// must stay linear in the page's size, so MB/s stays flat from the smallest page to the
+// largest, and the fitted line (BM_scene_load_page_BigO, N in bytes) has a small RMS.
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,14 @@
 namespace {
 
 std::string bench_root;
+
+const int bench_page_sizes[] = {1, 2, 4, 8, 16, 32, 64, 128, MAX_NODES};
+
+// A ring of links needs three objects: two are joined once, a single one stands alone.
+int bench_page_links(int nodes)
+{
+    return nodes > 2 ? nodes : nodes - 1;
+}
 
 // Objects with 50 full command actions each, joined in a ring of links.
 std::string bench_page_text(int nodes)
@@ -46,7 +55,7 @@ std::string bench_page_text(int nodes)
         }
         s += "\t</node>\n";
     }
-    for (int i = 0; i < nodes; i++) {
+    for (int i = 0; i < bench_page_links(nodes); i++) {
         snprintf(line, sizeof line,
                  "\t<node>\n\t\t<type>link</type>\n\t\t<from_id>%d</from_id>\n\t\t<to_id>%d</to_id>\n\t</node>\n",
                  i, (i + 1) % nodes);
@@ -73,7 +82,7 @@ void bench_setup()
     FILE *f = fopen((objects + "cube.obj").c_str(), "w");
     fputs("v -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nvn 0 0 1\nf 1//1 2//1 3//1\n", f);
     fclose(f);
-    for (int nodes : {50, MAX_NODES}) {
+    for (int nodes : bench_page_sizes) {
         std::string text = bench_page_text(nodes);
         f = fopen((pages + "page_" + std::to_string(nodes) + ".pelm").c_str(), "w");
         fwrite(text.data(), 1, text.size(), f);
@@ -94,18 +103,26 @@ void BM_scene_load_page(benchmark::State &state)
     std::string name = "page_" + std::to_string(nodes) + ".pelm";
     for (auto _ : state) {
         int result = scene_load_page(name.c_str(), "Bench");
-        if (result != 0 || node_total != nodes || line_total != nodes) {
+        if (result != 0 || node_total != nodes || line_total != bench_page_links(nodes)) {
             state.SkipWithError("the page did not read completely");
             break;
         }
         benchmark::DoNotOptimize(node_total);
     }
-    state.counters["bytes"] = (double)std::filesystem::file_size(bench_root + "/pages/" + name);
-    state.SetBytesProcessed(state.iterations() * (int64_t)state.counters["bytes"]);
+    int64_t bytes = (int64_t)std::filesystem::file_size(bench_root + "/pages/" + name);
+    state.counters["bytes"] = (double)bytes;
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.SetComplexityN(bytes);
+}
+
+void bench_page_args(benchmark::internal::Benchmark *b)
+{
+    for (int nodes : bench_page_sizes)
+        b->Arg(nodes);
 }
 
 }  // namespace
 
-BENCHMARK(BM_scene_load_page)->Arg(50)->Arg(MAX_NODES)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_scene_load_page)->Apply(bench_page_args)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,20 +1,61 @@
 #!/usr/bin/env bash
-# Measures the launcher's CPU use while idle: starts it under Xvfb with the home page,
-# lets it settle, then reads its CPU time over 10 seconds. Prints percent of one core.
+# Measures the launcher's CPU use while idle: starts it on a private Xvfb display with the
+# home page of PAGE_FOLDER (default: the template pages), lets it settle, then reads its
+# CPU time over 10 seconds. Prints percent of one core, the X server's beside it, the
+# frames that reached the window meanwhile (when BUILD_DIR has bench/pelmora_start_watch)
+# and the cores the run could use (run it under taskset -c 0,1 for two).
 #   tools/measure_idle.sh [BUILD_DIR [PAGE_FOLDER]]
+# Environment: SETTLE_SECONDS (4), IDLE_SECONDS (10), GOOD_GRAPHICS (1).
 set -euo pipefail
-build=${1:-build}
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+. "$root/tools/measure_common.sh"
+build=$(cd "${1:-build}" && pwd)
 folder=${2:-}
-work=$(mktemp -d)
-trap 'kill $pid 2>/dev/null || true; rm -rf "$work"' EXIT
-export HOME=$work XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run XDG_DOCUMENTS_DIR=$work/Documents
-mkdir -p "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME/Pelmora" && chmod 700 "$XDG_RUNTIME_DIR"
-printf '<pelmora_options>\n<pffv>002</pffv>\n<page_folder>%s</page_folder>\n<splash_screen>0</splash_screen>\n<disable_graphics_card_warning>1</disable_graphics_card_warning>\n<check_for_updates>0</check_for_updates>\n<good_graphics_card>%s</good_graphics_card>\n</pelmora_options>\n' "$folder" "${GOOD_GRAPHICS:-1}" \
-  > "$XDG_DATA_HOME/Pelmora/options.xml"
-xvfb-run -a -s "-screen 0 1920x1080x24" "$build/pelmora" &
-sleep 4
-pid=$(pgrep -n -f "$build/pelmora$" || pgrep -n pelmora)
-ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+[ -z "$folder" ] || folder=$(cd "$folder" && pwd)/
+settle=${SETTLE_SECONDS:-4}
+seconds=${IDLE_SECONDS:-10}
+
+measure_isolate
+measure_options "$folder"
+[ -n "$folder" ] || measure_user_pages "$build"
+measure_xvfb
+watch=$build/bench/pelmora_start_watch
+if [ -x "$watch" ]; then
+  # The stopwatch starts the launcher and counts the frames shown in the measured window.
+  "$watch" --timeout 15000 --count $((settle * 1000)) $(((settle + seconds) * 1000)) -- \
+    "$build/pelmora" >"$measure_work/watch.txt" 2>"$measure_work/pelmora.log" &
+  watcher=$!
+  measure_track $watcher
+  pid=""
+  for ((i = 0; i < 100; i++)); do
+    pid=$(pgrep -P $watcher || true)
+    [ -z "$pid" ] || break
+    measure_run sleep 0.01
+  done
+  [ -n "$pid" ] || { echo "measure_idle: the launcher did not start" >&2; exit 1; }
+else
+  watcher=""
+  "$build/pelmora" >"$measure_work/pelmora.log" 2>&1 &
+  pid=$!
+  measure_track $pid
+fi
+measure_run sleep "$settle"
+if ! kill -0 $pid 2>/dev/null; then
+  echo "measure_idle: the launcher ended during start-up" >&2
+  cat "$measure_work/pelmora.log" >&2
+  exit 1
+fi
+a=$(measure_ticks $pid); xa=$(measure_ticks "$measure_xvfb_pid")
+measure_run sleep "$seconds"
+b=$(measure_ticks $pid); xb=$(measure_ticks "$measure_xvfb_pid")
 hz=$(getconf CLK_TCK)
-a=$(ticks); sleep 10; b=$(ticks)
-echo "idle CPU: $(( (b - a) * 100 / hz / 10 )).$(( ((b - a) * 1000 / hz / 10) % 10 ))% of one core over 10 s"
+shown="frames shown: not counted"
+if [ -n "$watcher" ]; then
+  wait $watcher || true
+  measure_untrack $watcher
+  read -r _ _ frames <"$measure_work/watch.txt" || true
+  shown="frames shown: ${frames:-?}"
+fi
+awk -v t=$((b - a)) -v x=$((xb - xa)) -v hz="$hz" -v s="$seconds" -v cores="$(measure_cores)" \
+  -v page="${folder:-template pages}" -v shown="$shown" \
+  'BEGIN {printf "idle CPU: %.1f%% of one core over %d s (Xvfb: %.1f%%, %s), %s, home page of %s\n", t * 100 / hz / s, s, x * 100 / hz / s, shown, cores, page}'
