@@ -243,6 +243,7 @@ int scene_draw()
 {
     if (gl_window_is_minimised() || scene_redraw_flag != 1)
         return 1;
+    gl_window_make_current();   // binds the frame's target anew: see gl_window_make_current
     scene_draw_frame();
     if (scene_frame_changed) {
         scene_frame_changed = 0;

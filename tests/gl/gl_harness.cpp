@@ -57,6 +57,7 @@ int gl_test_add_object(float x, float y, int model_id)
 
 void gl_test_draw()
 {
+    gl_window_make_current();   // as every frame of the program begins
     scene_floor.depth = 0;
     scene_draw_frame();
     scene_draw_frame();
