@@ -20,6 +20,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <clocale>
 #include <csignal>
 #include <memory>
@@ -367,7 +368,11 @@ int gl_window_save_png(const char *path)
         return 1;
     std::vector<unsigned char> pixels((size_t)w * h * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
+    // Where Qt draws the title bar itself the frame is in a framebuffer object, which has
+    // no back buffer to name.
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    glReadBuffer(framebuffer ? GL_COLOR_ATTACHMENT0 : GL_BACK);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     QImage image(pixels.data(), w, h, w * 4, QImage::Format_RGBA8888);
     QImage opaque = image.mirrored().convertToFormat(QImage::Format_RGB888);
