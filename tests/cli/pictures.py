@@ -8,6 +8,8 @@ import sys
 import zlib
 
 
+# Returns width, height and px(x, y) -> (r, g, b). Rows are unfiltered when first asked
+# for, so a check near the top of a large screenshot decodes only that part.
 def read_png(path):
     data = open(path, 'rb').read()
     assert data[:8] == b'\x89PNG\r\n\x1a\n', 'not a PNG'
@@ -25,8 +27,10 @@ def read_png(path):
     w, h, bpp = size
     raw = zlib.decompress(idat)
     stride = w * bpp
-    rows, prev = [], bytearray(stride)
-    for y in range(h):
+    rows = []
+
+    def unfilter(y):
+        prev = rows[y - 1] if y > 0 else bytearray(stride)
         f = raw[y * (stride + 1)]
         line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
         for i in range(stride):
@@ -37,8 +41,12 @@ def read_png(path):
             pr = a if abs(p - a) <= abs(p - b) and abs(p - a) <= abs(p - c) else (b if abs(p - b) <= abs(p - c) else c)
             line[i] = (line[i] + [0, a, b, (a + b) // 2, pr][f]) & 255
         rows.append(line)
-        prev = line
-    return w, h, lambda x, y: tuple(rows[y][x * bpp:x * bpp + 3])
+
+    def px(x, y):
+        while len(rows) <= y:
+            unfilter(len(rows))
+        return tuple(rows[y][x * bpp:x * bpp + 3])
+    return w, h, px
 
 
 # lost_cube.pelm: an orange floor, and a model that is not in the library drawn as the
@@ -66,9 +74,15 @@ def near(colour, want, tolerance):
 def check_title_bar(shot, render):
     floor = read_png(render)[2](5, 5)
     w, h, px = read_png(shot)
-    x = w // 4
-    top = next((y for y in range(h) if near(px(x, y), floor, 12)), None)
-    assert top is not None, ('no page of colour', floor, 'in column', x)
+    top, run = None, []
+    for y in range(h):
+        run = [x for x in range(0, w, 8) if near(px(x, y), floor, 12)]
+        if len(run) > 10:
+            top = y
+            break
+    assert top is not None, ('no page of colour', floor)
+    # A column a little in from the window's left edge, clear of the title in the middle.
+    x = run[0] + (run[-1] - run[0]) // 8
     assert near(px(x, top + 10), floor, 12), ('floor colour', px(x, top + 10), floor)
     bar = [y for y in range(max(0, top - 40), top) if min(px(x, y)) > 200]
     assert len(bar) >= 15, ('no title bar above the page at', x, top)

@@ -1,5 +1,5 @@
-# A Wayland session under a headless weston on a private socket: --render draws through
-# Qt's Wayland platform; the launcher, started as in a Wayland desktop session, shows its
+# A Wayland session under a headless weston on a private socket: --render and the GL tests
+# draw through Qt's Wayland platform; the launcher, started as in a Wayland desktop session, shows its
 # page opaque below Qt's title bar, opens a page handed over by a second start and ends
 # with status 0 on SIGTERM. Weston is installed by scripts/setup: when it cannot start,
 # the test fails.
@@ -42,9 +42,16 @@ on_wayland --render "$WORK/shot.png" --size 640x480 "$FIXTURES/cli/lost_cube.pel
 python3 "$here/pictures.py" lost-cube "$WORK/shot.png" || fail "picture drawn on Wayland is wrong"
 on_wayland --render "$WORK/blue.png" --size 640x480 "$WORK/blue.pelm" 2>/dev/null || fail "render of the blue page failed"
 
+# The GL tests (drawing read back, a re-created window) on the Wayland platform as well.
+gl_tests=$(cd "$(dirname "$PELMORA")" && pwd)/tests/pelmora_gl_tests
+[ -x "$gl_tests" ] || fail "no $gl_tests"
+(cd "$WORK" && env -u DISPLAY QT_QPA_PLATFORM=wayland timeout 60 "$gl_tests" >"$WORK/gl.log" 2>&1) \
+  || { tail -n 40 "$WORK/gl.log" >&2; fail "GL tests failed on Wayland"; }
+
 # Until the compositor's picture shows a title bar above the page of RENDER: 0, or 1 after 10 s.
 shows_page() {
-  for _ in $(seq 20); do
+  local deadline=$((SECONDS + 10))
+  while [ $SECONDS -lt $deadline ]; do
     rm -f "$WORK/shots/"*.png
     (cd "$WORK/shots" && weston-screenshooter >/dev/null 2>&1) || true
     shot=$(ls "$WORK/shots/"*.png 2>/dev/null | head -n 1)
