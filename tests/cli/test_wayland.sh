@@ -14,6 +14,7 @@ stop_all() {
   rm -rf "$WORK"
 }
 trap stop_all EXIT
+trap 'exit 143' TERM INT HUP   # so the EXIT trap runs when the test is stopped
 
 # lib.sh made XDG_RUNTIME_DIR private (0700); the socket lives there. --debug lets
 # weston-screenshooter read the output back.
@@ -53,7 +54,7 @@ shows_page() {
   local deadline=$((SECONDS + 10))
   while [ $SECONDS -lt $deadline ]; do
     rm -f "$WORK/shots/"*.png
-    (cd "$WORK/shots" && weston-screenshooter >/dev/null 2>&1) || true
+    (cd "$WORK/shots" && timeout 5 weston-screenshooter >/dev/null 2>&1) || true
     shot=$(ls "$WORK/shots/"*.png 2>/dev/null | head -n 1)
     [ -n "$shot" ] && python3 "$here/pictures.py" title-bar "$shot" "$1" 2>"$WORK/check" && return 0
     sleep 0.5
