@@ -77,14 +77,29 @@ void platform_screen_size(int *width, int *height);
 // Device pixels per logical pixel of the main window (1 without a window).
 double gl_window_device_pixel_ratio();
 // Creates the main window at (x, y) with the given size, all in logical pixels, and a
-// compatibility-profile context:
-// double-buffered RGBA, 16-bit depth, no stencil, samples 0, 2 or 4. Makes it current.
+// compatibility-profile context: double-buffered RGBA, 16-bit depth, no stencil, samples
+// 0, 2 or 4. The position is a request (Wayland compositors place windows themselves);
+// nothing may depend on where the window lands. The context is made current on a surface
+// of its own, so GL state, display lists and queries can be set up before the window is
+// shown; nothing drawn then is seen.
 // 0 success; 1 the window or context could not be made.
 int gl_window_create(const char *title, int x, int y, int width, int height, int samples);
 void gl_window_destroy();
-int gl_window_samples();          // samples the created surface really has
+// Samples the context was made with. Where Qt draws the title bar itself (Wayland without
+// server-side decorations, Qt 6.4), frames go through a framebuffer without samples, so
+// anti-aliasing has no visible effect there even when this says 2 or 4.
+int gl_window_samples();
+// Every frame of the main window begins with gl_window_make_current and ends with
+// gl_window_swap. On Wayland, where Qt draws the decorations, makeCurrent binds the
+// framebuffer the frame is drawn into (made once the window is shown with its decorations,
+// and again after each resize) and the swap copies it in below the title bar. Made
+// current only once, the first swap crashes in Qt. Any other GL surface (the
+// model preview of the dialogs) keeps the same rule with its own context: current before
+// each of its frames, drawn only then (for a QOpenGLWidget: inside paintGL, which makes it
+// current; never swapped by hand), and it calls gl_window_make_current when it is done,
+// since the main loop picks under the mouse between frames without making it current.
 void gl_window_make_current();
-void gl_window_swap();
+void gl_window_swap();            // also sets alpha to 1, so the compositor shows it opaque
 void gl_window_show();
 void gl_window_hide();
 void gl_window_raise();           // restore when minimised, bring forward, take the focus

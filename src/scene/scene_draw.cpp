@@ -446,6 +446,7 @@ int scene_draw()
     // view extents found by the floor) makes the next forced redraw draw again.
     scene_shown_digest = scene_picture_digest();
     scene_frame_changed = 0;
+    gl_window_make_current();   // binds the frame's target anew: see gl_window_make_current
     scene_draw_frame();
     gl_window_swap();
     scene_frames_drawn++;

@@ -11,6 +11,7 @@
 #include "support/paths.h"
 #include "support/timer.h"
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstring>
@@ -18,7 +19,9 @@
 gl_test_pixel gl_test_read(int x, int y)
 {
     unsigned char p[4] = {0, 0, 0, 0};
-    glReadBuffer(GL_BACK);
+    GLint framebuffer = 0;   // a framebuffer object on Wayland where Qt draws the title bar
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    glReadBuffer(framebuffer ? GL_COLOR_ATTACHMENT0 : GL_BACK);
     glReadPixels(x, GL_TEST_HEIGHT - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
     return {p[0], p[1], p[2]};
 }
@@ -58,6 +61,7 @@ int gl_test_add_object(float x, float y, int model_id)
 
 void gl_test_draw()
 {
+    gl_window_make_current();   // as every frame of the program begins
     scene_floor.depth = 0;
     scene_draw_frame();
     scene_draw_frame();

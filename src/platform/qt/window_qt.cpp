@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QScreen>
 #include <QSurfaceFormat>
@@ -21,6 +22,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <clocale>
 #include <memory>
 #include <vector>
@@ -238,19 +240,30 @@ static QSurfaceFormat window_qt_format(int samples)
     return f;
 }
 
+// Until its first frame the context is current on a surface of its own, not on the window.
+// Qt's Wayland client makes the window's drawing surface on the first makeCurrent, at the
+// size it knows then; before the window is shown it has no decorations yet, so a surface
+// made that early leaves no room for the title bar, and the frame is drawn over it.
+static std::unique_ptr<QOffscreenSurface> window_qt_setup_surface;
+
 int gl_window_create(const char *title, int x, int y, int width, int height, int samples)
 {
     gl_window_destroy();
     window_qt_window = std::make_unique<window_qt_main>();
     window_qt_window->setFormat(window_qt_format(samples));
     window_qt_window->setTitle(QString::fromUtf8(title));
+    // A request: Wayland compositors place windows themselves and ignore the position.
     window_qt_window->setGeometry(x, y, width, height);
     window_qt_window->setMinimumSize(QSize(640, 480));
     window_qt_window->create();
+    window_qt_setup_surface = std::make_unique<QOffscreenSurface>();
+    window_qt_setup_surface->setFormat(window_qt_window->requestedFormat());
+    window_qt_setup_surface->create();
     window_qt_context = std::make_unique<QOpenGLContext>();
     window_qt_context->setFormat(window_qt_window->requestedFormat());
-    if (!window_qt_context->create() || !window_qt_context->makeCurrent(window_qt_window.get())) {
+    if (!window_qt_context->create() || !window_qt_context->makeCurrent(window_qt_setup_surface.get())) {
         window_qt_context.reset();
+        window_qt_setup_surface.reset();
         window_qt_window.reset();
         return 1;
     }
@@ -262,6 +275,7 @@ void gl_window_destroy()
     if (window_qt_context)
         window_qt_context->doneCurrent();
     window_qt_context.reset();
+    window_qt_setup_surface.reset();
     window_qt_window.reset();
 }
 
@@ -273,16 +287,35 @@ int gl_window_samples()
     return s < 0 ? 0 : s;
 }
 
+// Called before every frame, not only once: on Wayland, when Qt draws the decorations,
+// makeCurrent binds the framebuffer the frame is drawn into (made once the decorations
+// exist, and made again after a resize), and swapBuffers copies it in below the title bar.
 void gl_window_make_current()
 {
     if (window_qt_context && window_qt_window)
         window_qt_context->makeCurrent(window_qt_window.get());
 }
 
+// The frame leaves alpha as the drawing passes wrote it, but a surface with an alpha channel
+// is blended by the compositor: Qt's Wayland client asks for one whenever it draws the
+// window decorations itself. Alpha is set to 1 across the frame, so the window is opaque.
+static void window_qt_make_opaque()
+{
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glPopAttrib();
+}
+
 void gl_window_swap()
 {
-    if (window_qt_context && window_qt_window && window_qt_window->isExposed())
-        window_qt_context->swapBuffers(window_qt_window.get());
+    if (!window_qt_context || !window_qt_window || !window_qt_window->isExposed())
+        return;
+    if (window_qt_context->format().alphaBufferSize() > 0)
+        window_qt_make_opaque();
+    window_qt_context->swapBuffers(window_qt_window.get());
 }
 
 void gl_window_show()
@@ -342,7 +375,11 @@ int gl_window_save_png(const char *path)
         return 1;
     std::vector<unsigned char> pixels((size_t)w * h * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
+    // Where Qt draws the title bar itself the frame is in a framebuffer object, which has
+    // no back buffer to name.
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    glReadBuffer(framebuffer ? GL_COLOR_ATTACHMENT0 : GL_BACK);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     QImage image(pixels.data(), w, h, w * 4, QImage::Format_RGBA8888);
     QImage opaque = image.mirrored().convertToFormat(QImage::Format_RGB888);

@@ -1,0 +1,98 @@
+# Pixel checks of PNG pictures for the end-to-end tests: a reader for the 8-bit RGB and
+# RGBA pictures the program and the compositor write, and the checks shared by tests.
+#   python3 pictures.py lost-cube FILE.png      the --render picture of lost_cube.pelm, 640x480
+#   python3 pictures.py title-bar SHOT.png RENDER.png   a compositor's screenshot: a title bar
+#                                          above the page that RENDER.png shows, drawn opaque
+import struct
+import sys
+import zlib
+
+
+# Returns width, height and px(x, y) -> (r, g, b). Rows are unfiltered when first asked
+# for, so a check near the top of a large screenshot decodes only that part.
+def read_png(path):
+    data = open(path, 'rb').read()
+    assert data[:8] == b'\x89PNG\r\n\x1a\n', 'not a PNG'
+    pos, idat, size = 8, b'', None
+    while pos < len(data):
+        n, kind = struct.unpack('>I4s', data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + n]
+        if kind == b'IHDR':
+            w, h, depth, colour = struct.unpack('>IIBB', body[:10])
+            assert depth == 8 and colour in (2, 6), (depth, colour)
+            size = (w, h, 3 if colour == 2 else 4)
+        elif kind == b'IDAT':
+            idat += body
+        pos += 12 + n
+    w, h, bpp = size
+    raw = zlib.decompress(idat)
+    stride = w * bpp
+    rows = []
+
+    def unfilter(y):
+        prev = rows[y - 1] if y > 0 else bytearray(stride)
+        f = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b = prev[i]
+            c = prev[i - bpp] if i >= bpp else 0
+            p = a + b - c
+            pr = a if abs(p - a) <= abs(p - b) and abs(p - a) <= abs(p - c) else (b if abs(p - b) <= abs(p - c) else c)
+            line[i] = (line[i] + [0, a, b, (a + b) // 2, pr][f]) & 255
+        rows.append(line)
+
+    def px(x, y):
+        while len(rows) <= y:
+            unfilter(len(rows))
+        return tuple(rows[y][x * bpp:x * bpp + 3])
+    return w, h, px
+
+
+# lost_cube.pelm: an orange floor, and a model that is not in the library drawn as the
+# green cube at floor point (10, 0); under a 480-pixel window on a 1080-line screen the
+# view is at zoom 4 and the cube stands at (491, 240).
+def check_lost_cube(path):
+    w, h, px = read_png(path)
+    assert (w, h) == (640, 480), (w, h)
+    r, g, b = px(100, 400)
+    assert r > g > b and r > 40, ('floor', r, g, b)
+    r, g, b = px(491, 240)
+    assert g > r + 60 and g > b + 60, ('cube', r, g, b)
+    r, g, b = px(320, 240 - 60)
+    assert not (g > r + 60), ('nothing at the centre', r, g, b)
+
+
+def near(colour, want, tolerance):
+    return all(abs(c - t) <= tolerance for c, t in zip(colour, want))
+
+
+# A compositor's screenshot with one window on it: down a column through the window, the
+# first pixel of the page's floor must have Qt's light title bar above it, and the floor
+# must have the colour the program draws (the top-left pixel of its --render picture of the
+# same page), not one blended with the desktop behind a see-through window.
+def check_title_bar(shot, render):
+    floor = read_png(render)[2](5, 5)
+    w, h, px = read_png(shot)
+    top, run = None, []
+    for y in range(h):
+        run = [x for x in range(0, w, 8) if near(px(x, y), floor, 12)]
+        if len(run) > 10:
+            top = y
+            break
+    assert top is not None, ('no page of colour', floor)
+    # A column a little in from the window's left edge, clear of the title in the middle.
+    x = run[0] + (run[-1] - run[0]) // 8
+    assert near(px(x, top + 10), floor, 12), ('floor colour', px(x, top + 10), floor)
+    bar = [y for y in range(max(0, top - 40), top) if min(px(x, y)) > 200]
+    assert len(bar) >= 15, ('no title bar above the page at', x, top)
+
+
+if __name__ == '__main__':
+    kind = sys.argv[1]
+    if kind == 'lost-cube':
+        check_lost_cube(sys.argv[2])
+    elif kind == 'title-bar':
+        check_title_bar(sys.argv[2], sys.argv[3])
+    else:
+        sys.exit('unknown check ' + kind)
