@@ -36,7 +36,7 @@ static void bench_window(int samples)
     gl_window_show();
     uint32_t start = timer_get_time_ms(&frame_timer);
     while (!gl_window_is_exposed() && timer_get_time_ms(&frame_timer) - start < 3000)
-        platform_process_events(10);
+        sys_process_events(10);
     gl_window_make_current();
     model_init();
     node_init_nodes();
@@ -146,8 +146,8 @@ BENCHMARK(BM_SelectionFullPage)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    platform_init(&argc, argv);
-    platform_set_unattended(1);
+    sys_init(&argc, argv);
+    sys_set_unattended(1);
     timer_init(&frame_timer);
     if (platform_exe_folder(exe_location, sizeof exe_location) != 0)
         return 1;

@@ -72,7 +72,7 @@ static int app_launch(int argc, char **argv, const char *page)
     int instance = instance_hand_over_or_claim(buffer);
     if (instance != INSTANCE_FIRST)
         return app_hand_over_status(instance);
-    platform_init(&argc, argv);
+    sys_init(&argc, argv);
     instance_serve();
     int result = app_start(buffer, 0, 0);
     if (result != 0) {
@@ -113,8 +113,8 @@ int pelmora_main(int argc, char **argv)
                 return app_usage(), 2;
             }
         }
-        platform_init(&argc, argv);
-        platform_set_unattended(1);
+        sys_init(&argc, argv);
+        sys_set_unattended(1);
         return app_render(argv[2], page, w, h);
     }
     if (argc > 2 || (argc == 2 && argv[1][0] == '-' && argv[1][1] == '-'))

@@ -143,16 +143,16 @@ void app_main_loop()
     while (run) {
         reset_frame_timer();
         while (run) {
-            platform_pump_events(0);
-            if (platform_quit_posted()) {
+            evq_pump(0);
+            if (sys_quit_posted()) {
                 run = 0;
                 break;
             }
             if (!app_run_due_work(timer_get_time_ms(&frame_timer)))
-                platform_pump_events(app_time_to_next_deadline());
+                evq_pump(app_time_to_next_deadline());
         }
     }
-    if (platform_signalled() && scene_changed == 1) {
+    if (sys_signalled() && scene_changed == 1) {
         scene_save_page(scene_page_file_name);
         scene_changed = 0;
     }

@@ -252,7 +252,7 @@ int app_start(const char *command_line, int width, int height)
     memset(keys, 0, sizeof keys);
 
     int screen_w, screen_h;
-    platform_screen_size(&screen_w, &screen_h);
+    gl_window_screen_size(&screen_w, &screen_h);
     screen_size_x = screen_w;
     screen_size_y = screen_h;
     app_window_size(screen_w, screen_h, &scene_floor.window_width, &scene_floor.window_height);

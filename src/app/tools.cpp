@@ -1,6 +1,7 @@
 // Tools for page and model authors: convert a page through the reader and writer, print a
 // model's totals and materials, list the model catalogue, and render one frame to a PNG.
 // Each loads files exactly as the launcher does.
+#include "platform/sys.h"
 #include "app/pelmora.h"
 #include "models/model.h"
 #include "models/model_info.h"
@@ -109,8 +110,8 @@ int app_render(const char *out_png, const char *page, int width, int height)
     // Wait until the window is on screen, so the back buffer has its final size.
     uint32_t start = timer_get_time_ms(&frame_timer);
     while (!gl_window_is_exposed() && timer_get_time_ms(&frame_timer) - start < 3000)
-        platform_process_events(10);
-    platform_process_events(0);
+        sys_process_events(10);
+    sys_process_events(0);
     gl_window_make_current();
     scene_resize(scene_floor.window_width, scene_floor.window_height);
     // The extents come from the projection alone, so the one frame drawn culls against them.

@@ -80,7 +80,7 @@ int app_receive_hand_over(const char *buffer)
             reset_frame_timer();
             // A signal cancelled the question: the program is ending and saves the edits
             // on its way out, so they must not be dropped here.
-            if (platform_signalled())
+            if (sys_signalled())
                 return PAGE_READ_UNREADABLE;
             if (answer == SYS_IDYES)
                 page_edit_end();

@@ -2,6 +2,7 @@
 // records, the application's own loops drain them into its window procedure. Fixed storage,
 // no allocation; no toolkit type. The re-entry rule it enforces is stated in window.h.
 #pragma once
+#include "platform/sys.h"
 #include "platform/window.h"
 
 constexpr int EVQ_CAPACITY = 256;
@@ -56,8 +57,8 @@ void evq_post_expose();
 // is pending), then every queued record to app_window_proc. Returns the records handled, or
 // EVQ_REFUSED inside app_window_proc. The only way input reaches the window procedure; inline
 // so that code which never pumps does not need the application linked.
-inline int platform_pump_events(uint32_t wait_ms)
+inline int evq_pump(uint32_t wait_ms)
 {
-    platform_process_events(wait_ms);
+    sys_process_events(wait_ms);
     return evq_drain(app_window_proc);
 }

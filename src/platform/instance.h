@@ -1,7 +1,7 @@
 // Single instance and hand-over. The first start serves a socket in the user's private
 // folder; a second start sends it the tagged 261-byte command line, gets a receipt at once
 // and waits until the page is open or has failed. The second start needs no toolkit:
-// instance_hand_over_or_claim runs before platform_init.
+// instance_hand_over_or_claim runs before sys_init.
 #pragma once
 
 constexpr int INSTANCE_HAND_OVER_TAG = 392817;
@@ -19,9 +19,9 @@ enum {
 // When an instance of this user runs, hands it text (empty: just bring its window forward)
 // and returns how it went. Otherwise claims the name for this process and returns
 // INSTANCE_FIRST; when the name cannot be shared safely, says so on standard error and
-// returns INSTANCE_FIRST without serving. Needs no platform_init.
+// returns INSTANCE_FIRST without serving. Needs no sys_init.
 int instance_hand_over_or_claim(const char *text);
-// After platform_init: confirm incoming hand-overs at once and queue them.
+// After sys_init: confirm incoming hand-overs at once and queue them.
 void instance_serve();
 // From now on queued hand-overs are passed to app_receive_hand_over on the main thread,
 // one at a time.

@@ -1,6 +1,6 @@
-// The services the portable modules ask of the platform, with no toolkit type in sight.
-// src/platform/qt implements them for the program; src/platform/null records them for
-// tests and command-line tools that run without a window.
+// Message boxes, quitting, the toolkit start and the event pump: the services the portable
+// modules ask of the platform, with no toolkit type in sight. src/platform/qt implements
+// them for the program; src/platform/null records them for tests and window-less tools.
 #pragma once
 #include <cstdint>
 
@@ -17,3 +17,18 @@ int sys_message_box(const char *text, const char *caption, int flags);
 // ---- message loop ---------------------------------------------------------------------
 // Asks the main loop to end at its next pass with exit code 0.
 void sys_post_quit();
+
+// ---- start and pump -----------------------------------------------------------------------
+// Creates the toolkit application object. Call once, first.
+void sys_init(int *argc, char **argv);
+// Handles every pending toolkit event; when none is pending, waits at most wait_ms for one.
+// Input only fills the ring: nothing reaches app_window_proc from here.
+void sys_process_events(uint32_t wait_ms);
+// 1 once sys_post_quit was called, the toolkit asked to quit, or SIGTERM or SIGINT came.
+int sys_quit_posted();
+// 1 once SIGTERM or SIGINT came: modal loops are being cancelled and the program must end.
+int sys_signalled();
+// Message boxes answer with their default button and print to standard error instead
+// of showing (used by --render and by tests).
+void sys_set_unattended(int unattended);
+

@@ -1,6 +1,7 @@
-// The main window and its OpenGL context, input events, the event pump and the screen.
-// Input arrives as plain sys_event records handed to app_window_proc; the application
-// never sees a toolkit type. Implemented in src/platform/qt, stubbed in src/platform/null.
+// The main window and its OpenGL context, input events and the screen (the toolkit start
+// and the event pump are in sys.h). Input arrives as plain sys_event records handed to
+// app_window_proc; the application never sees a toolkit type. Implemented in
+// src/platform/qt, stubbed in src/platform/null.
 //
 // Pixels: sizes and positions here are logical pixels, as the desktop reports them (the
 // screen, the window, mouse positions). Only the GL viewport, the framebuffer, read-back and
@@ -8,7 +9,7 @@
 //
 // The input rule. Toolkit handlers never call the application: each event becomes a record
 // in the input ring (platform/event_queue.h). The application takes records only in its own
-// loops, through platform_pump_events in event_queue.h (toolkit events, then evq_drain into
+// loops, through evq_pump in event_queue.h (toolkit events, then evq_drain into
 // app_window_proc): the main loop, and every loop the application runs itself (a transition
 // that animates to its end). app_window_proc is therefore never re-entered: a drain started inside it is
 // refused and the records wait, in order, for the drain that is running. While a message
@@ -55,25 +56,9 @@ struct sys_event {
 // Provided by the application: the one entry point for window input.
 void app_window_proc(const sys_event *e);
 
-// ---- start and pump -----------------------------------------------------------------------
-// Creates the toolkit application object. Call once, first.
-void platform_init(int *argc, char **argv);
-// Handles every pending toolkit event; when none is pending, waits at most wait_ms for one.
-// Input only fills the ring: nothing reaches app_window_proc from here.
-void platform_process_events(uint32_t wait_ms);
-// 1 once sys_post_quit was called, the toolkit asked to quit, or SIGTERM or SIGINT came.
-int platform_quit_posted();
-// 1 once SIGTERM or SIGINT came: modal loops are being cancelled and the program must end.
-int platform_signalled();
-void platform_sleep_ms(int ms);
-// Message boxes answer with their default button and print to standard error instead
-// of showing (used by --render and by tests).
-void platform_set_unattended(int unattended);
-int platform_unattended();
-
 // ---- screen and window ----------------------------------------------------------------------
 // The primary screen in logical pixels.
-void platform_screen_size(int *width, int *height);
+void gl_window_screen_size(int *width, int *height);
 // Device pixels per logical pixel of the main window (1 without a window).
 double gl_window_device_pixel_ratio();
 // Creates the main window at (x, y) with the given size, all in logical pixels, and a
@@ -106,7 +91,6 @@ void gl_window_raise();           // restore when minimised, bring forward, take
 int gl_window_is_foreground();
 int gl_window_is_maximised();
 void gl_window_set_maximised(int maximised);
-void gl_window_request_update(); // an expose will follow
 // Reads the back buffer of the current frame and writes it as a PNG. 0 written.
 int gl_window_save_png(const char *path);
 int gl_window_is_minimised();

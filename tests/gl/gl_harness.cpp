@@ -1,5 +1,6 @@
 // GL test harness: creates the platform's application object and one main window, then
 // runs the GoogleTest cases in its context. Message boxes are answered unattended.
+#include "platform/sys.h"
 #include "gl_harness.h"
 #include "gl/vorn_gl.h"
 #include "models/model.h"
@@ -80,8 +81,8 @@ int main(int argc, char **argv)
     // Listing the tests (CTest discovery at build time) needs no display.
     if (::testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
-    platform_init(&argc, argv);
-    platform_set_unattended(1);
+    sys_init(&argc, argv);
+    sys_set_unattended(1);
     options_set_defaults();
     pelmora_options.anti_aliasing = 0;
     timer_init(&frame_timer);
@@ -95,7 +96,7 @@ int main(int argc, char **argv)
     gl_window_show();
     uint32_t start = timer_get_time_ms(&frame_timer);
     while (!gl_window_is_exposed() && timer_get_time_ms(&frame_timer) - start < 3000)
-        platform_process_events(10);
+        sys_process_events(10);
     gl_window_make_current();
     str_copy(object_dir_location, PELMORA_DATA "/models/", sizeof object_dir_location);
     int result = RUN_ALL_TESTS();

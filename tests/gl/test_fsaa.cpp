@@ -1,5 +1,6 @@
 // Switching anti-aliasing re-creates the window with the new sample count and keeps the
 // page and its view.
+#include "platform/sys.h"
 #include "gl_harness.h"
 #include "app/pelmora.h"
 #include "page/node.h"
@@ -71,6 +72,6 @@ TEST(ToggleFsaa, TheGraphicsCheckDecidesBeforeMultisampling)
     ASSERT_EQ(gl_create_window("Pelmora GL tests", GL_TEST_WIDTH, GL_TEST_HEIGHT, screen_size_x, screen_size_y), 0);
     gl_window_show();
     for (int i = 0; i < 300 && !gl_window_is_exposed(); i++)
-        platform_process_events(10);
+        sys_process_events(10);
     gl_window_make_current();
 }

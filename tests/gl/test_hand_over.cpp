@@ -1,6 +1,7 @@
 // A page handed over by a second start: it opens above the home page (Back leads home),
 // a failing page falls back to the home page below it, and "home.pelm" goes home. The
 // socket cases run the real instance in this process and a second start in a thread.
+#include "platform/sys.h"
 #include "gl_harness.h"
 #include "app/pelmora.h"
 #include "platform/instance.h"
@@ -151,7 +152,7 @@ protected:
     void TearDown() override
     {
         instance_stop();
-        platform_set_unattended(1);
+        sys_set_unattended(1);
         unsetenv("XDG_RUNTIME_DIR");
     }
     // Runs a second start in a thread while this one serves; returns its result.
@@ -161,7 +162,7 @@ protected:
         std::thread second([&] { result = instance_hand_over_or_claim(text.c_str()); });
         uint32_t start = instance_link_now_ms();
         while (result < 0 && instance_link_now_ms() - start < 15000)
-            platform_process_events(10);
+            sys_process_events(10);
         second.join();
         return result;
     }
@@ -216,7 +217,7 @@ TEST_F(HandOverSocket, SecondStartLearnsWhetherThePageOpened)
 // (this crashed when the connection was freed under the box), and the newcomer is served.
 TEST_F(HandOverSocket, ClientLeavingWhileTheFailureBoxIsOpen)
 {
-    platform_set_unattended(0);
+    sys_set_unattended(0);
     int leaving = connect_client();
     ASSERT_GE(leaving, 0);
     send_hand_over(leaving, quoted("missing.pelm"));
@@ -249,7 +250,7 @@ TEST_F(HandOverSocket, ClientLeavingWhileTheFailureBoxIsOpen)
     int result = -1;
     uint32_t start = instance_link_now_ms();
     while (instance_link_now_ms() - start < 10000 && result < 0) {
-        platform_process_events(10);
+        sys_process_events(10);
         if (step == 3)
             result = read_byte(arriving);
     }

@@ -2,6 +2,7 @@
 // handler does not restart it) and the quit is posted, also when the kernel gave the signal
 // to another thread; those cases run in a child process. And the main loop ends on a signal,
 // keeping unsaved edits: that case signals this process and so runs last.
+#include "platform/sys.h"
 #include "gl_harness.h"
 #include "app/pelmora.h"
 #include "page/node.h"
@@ -38,7 +39,7 @@ static void *test_signal_from_other_thread(void *)
     char c;
     ssize_t n = read(fds[0], &c, 1);
     int interrupted = n == -1 && errno == EINTR;
-    _exit(interrupted && platform_quit_posted() && platform_signalled() ? 0 : 1);
+    _exit(interrupted && sys_quit_posted() && sys_signalled() ? 0 : 1);
 }
 
 // -1 when the child did not end within the limit (it is killed then), else its status.

@@ -7,14 +7,12 @@
 
 int sys_null_window_creatable = 0;
 
-void platform_init(int *, char **) {}
-void platform_process_events(uint32_t) {}
-int platform_quit_posted() { return sys_null_quit_posted || sys_null_signalled; }
-int platform_signalled() { return sys_null_signalled; }
-void platform_sleep_ms(int) {}
-void platform_set_unattended(int) {}
-int platform_unattended() { return 1; }
-void platform_screen_size(int *width, int *height) { *width = 1920; *height = 1080; }
+void sys_init(int *, char **) {}
+void sys_process_events(uint32_t) {}
+int sys_quit_posted() { return sys_null_quit_posted || sys_null_signalled; }
+int sys_signalled() { return sys_null_signalled; }
+void sys_set_unattended(int) {}
+void gl_window_screen_size(int *width, int *height) { *width = 1920; *height = 1080; }
 double gl_window_device_pixel_ratio() { return 1.0; }
 int gl_window_create(const char *, int, int, int, int, int) { return sys_null_window_creatable ? 0 : 1; }
 void gl_window_destroy() {}
@@ -27,7 +25,6 @@ void gl_window_raise() {}
 int gl_window_is_foreground() { return 0; }
 int gl_window_is_maximised() { return 0; }
 void gl_window_set_maximised(int) {}
-void gl_window_request_update() {}
 int gl_window_save_png(const char *) { return 1; }
 int gl_window_is_minimised() { return 0; }
 int gl_window_is_exposed() { return sys_null_window_creatable; }

@@ -24,10 +24,9 @@ static volatile sig_atomic_t sys_qt_signals_seen = 0;
 static int sys_qt_unattended = 0;
 
 void sys_post_quit() { sys_qt_quit_posted = 1; }
-int platform_quit_posted() { return sys_qt_quit_posted; }
-int platform_signalled() { return sys_qt_signals_seen > 0; }
-void platform_set_unattended(int unattended) { sys_qt_unattended = unattended; }
-int platform_unattended() { return sys_qt_unattended; }
+int sys_quit_posted() { return sys_qt_quit_posted; }
+int sys_signalled() { return sys_qt_signals_seen > 0; }
+void sys_set_unattended(int unattended) { sys_qt_unattended = unattended; }
 
 // ---- signals ---------------------------------------------------------------------------------
 // The handler only sets flags and writes one byte into a pipe whose notifier wakes the event
@@ -64,10 +63,10 @@ static void sys_qt_on_wake()
     char bytes[64];
     while (read(sys_qt_wake_pipe[0], bytes, sizeof bytes) > 0) {
     }
-    sys_qt_cancel_modal_loops();
+    qt_cancel_modal_loops();
 }
 
-void sys_qt_watch_signals()
+void qt_watch_signals()
 {
     sys_qt_main_thread = pthread_self();
     if (pipe2(sys_qt_wake_pipe, O_CLOEXEC | O_NONBLOCK) == 0) {
@@ -82,7 +81,7 @@ void sys_qt_watch_signals()
     sigaction(SIGINT, &action, nullptr);
 }
 
-void sys_qt_cancel_modal_loops()
+void qt_cancel_modal_loops()
 {
     // Bounded: a widget that refuses to close is not asked forever.
     for (int i = 0; i < 32; i++) {

@@ -154,7 +154,6 @@ protected:
 static std::unique_ptr<window_qt_main> window_qt_window;
 static std::unique_ptr<QOpenGLContext> window_qt_context;
 
-QWindow *qt_main_window() { return window_qt_window.get(); }
 
 void qt_window_parent_dialog(QWidget *dialog)
 {
@@ -167,11 +166,11 @@ void qt_window_parent_dialog(QWidget *dialog)
 
 // ---- start and pump ---------------------------------------------------------------------------
 
-void platform_init(int *argc, char **argv)
+void sys_init(int *argc, char **argv)
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     window_qt_app = new QApplication(*argc, argv);
-    sys_qt_watch_signals();
+    qt_watch_signals();
     // Qt takes over the desktop's locale; page, options and model files always use ".".
     setlocale(LC_NUMERIC, "C");
     window_qt_app->setQuitOnLastWindowClosed(false);
@@ -180,7 +179,7 @@ void platform_init(int *argc, char **argv)
     window_qt_wake_timer->setTimerType(Qt::PreciseTimer);
 }
 
-void platform_process_events(uint32_t wait_ms)
+void sys_process_events(uint32_t wait_ms)
 {
     QCoreApplication::sendPostedEvents();
     QAbstractEventDispatcher *d = QAbstractEventDispatcher::instance();
@@ -195,12 +194,8 @@ void platform_process_events(uint32_t wait_ms)
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-void platform_sleep_ms(int ms)
-{
-    QThread::msleep((unsigned long)ms);
-}
 
-void platform_screen_size(int *width, int *height)
+void gl_window_screen_size(int *width, int *height)
 {
     QScreen *s = QGuiApplication::primaryScreen();
     if (!s) {
@@ -360,11 +355,6 @@ void gl_window_set_maximised(int maximised)
         window_qt_window->showNormal();
 }
 
-void gl_window_request_update()
-{
-    if (window_qt_window)
-        window_qt_window->requestUpdate();
-}
 
 int gl_window_save_png(const char *path)
 {
