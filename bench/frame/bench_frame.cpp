@@ -7,6 +7,7 @@
 #include "models/object_files.h"
 #include "page/node.h"
 #include "platform/folders.h"
+#include "platform/sys.h"
 #include "platform/window.h"
 #include "app/interaction.h"
 #include "scene/scene_draw.h"
