@@ -19,24 +19,22 @@ render 2560x1600 2 "$WORK/two_window.png"
 python3 - "$WORK" "$(dirname "$0")" <<'PY' || fail "pictures differ"
 import sys
 sys.path.insert(0, sys.argv[2])
-from png_read import png_read
+from pictures import read_png
 work = sys.argv[1]
 # The window size comes from the logical screen: the same at both ratios.
-w1, h1, _ = png_read(work + '/one_window.png')
-w2, h2, _ = png_read(work + '/two_window.png')
+w1, h1, _ = read_png(work + '/one_window.png')
+w2, h2, _ = read_png(work + '/two_window.png')
 assert (w1, h1) == (1080, 700), ('ratio 1 window', w1, h1)
 assert (w2, h2) == (2 * w1, 2 * h1), ('ratio 2 window', w2, h2)
 # --size is logical; the picture has the device size and the same scene.
-w1, h1, one = png_read(work + '/one.png')
-w2, h2, two = png_read(work + '/two.png')
+w1, h1, one = read_png(work + '/one.png')
+w2, h2, two = read_png(work + '/two.png')
 assert (w1, h1) == (640, 400) and (w2, h2) == (1280, 800), (w1, h1, w2, h2)
-c1 = len(one[0]) // w1
-c2 = len(two[0]) // w2
 far, total, diff_sum, busy = 0, 0, 0, 0
 for y in range(2, h1 - 2, 4):
     for x in range(2, w1 - 2, 4):
-        a = one[y][x * c1:x * c1 + 3]
-        block = [two[2 * y + dy][(2 * x + dx) * c2:(2 * x + dx) * c2 + 3] for dy in (0, 1) for dx in (0, 1)]
+        a = one(x, y)
+        block = [two(2 * x + dx, 2 * y + dy) for dy in (0, 1) for dx in (0, 1)]
         b = [sum(p[k] for p in block) / 4 for k in range(3)]
         d = max(abs(a[k] - b[k]) for k in range(3))
         diff_sum += d
