@@ -108,7 +108,9 @@ int app_receive_hand_over(const char *buffer)
     scene_page_in_transition(0);
     scene_invalidate_floor();
     open_mode = 1;
-    app_draw_now();
+    // One frame, culled against extents taken from the projection, so the second start
+    // hears that the page is open as soon as it is on screen.
+    scene_refresh_view_extents();
     app_draw_now();
     return result;
 }
