@@ -92,7 +92,7 @@ static int scene_pick_misses(const node_record *n, const gl_pick_ray *ray)
     if (!ray || global_angle != 0)
         return 0;
     float r = scene_node_radius(n), r2 = r * r;
-    float c[3] = {n->x - scene_floor.x, n->y - scene_floor.y, scene_floor.z + n->height - 100};
+    float c[3] = {n->x - scene_floor.x, n->y - scene_floor.y, scene_floor.z + n->height - SCENE_EYE_OFFSET};
     const float *o = ray->origin, *d = ray->direction;
     float v[3] = {c[0] - o[0], c[1] - o[1], c[2] - o[2]};
     float t = v[0] * d[0] + v[1] * d[1] + v[2] * d[2];
@@ -118,7 +118,7 @@ static void scene_draw_nodes_along(const gl_pick_ray *ray, int picking)
             continue;
         if (scene_pick_misses(n, ray))
             continue;
-        float x = n->x - scene_floor.x, y = n->y - scene_floor.y, z = scene_floor.z + n->height - 100;
+        float x = n->x - scene_floor.x, y = n->y - scene_floor.y, z = scene_floor.z + n->height - SCENE_EYE_OFFSET;
         if (scene_sphere_outside_view(&cone, x, y, z, scene_node_radius(n))) {
             n->pick_name = i;
             continue;
@@ -305,10 +305,10 @@ int scene_draw_alignment_line(int from, int to)
     glNormal3f(0, 0, 1);
     glBegin(GL_LINES);
     const node_record *m = &node[from];
-    float mz = scene_floor.z + m->height - 100;
+    float mz = scene_floor.z + m->height - SCENE_EYE_OFFSET;
     if (a == 2) {
         const node_record *t = &node[to];
-        float tz = scene_floor.z + t->height - 100;
+        float tz = scene_floor.z + t->height - SCENE_EYE_OFFSET;
         float tx = t->x - scene_floor.x, ty = t->y - scene_floor.y;
         glVertex3f(tx - t->max_x, ty, tz);
         glVertex3f(-100, ty, tz);
@@ -317,7 +317,7 @@ int scene_draw_alignment_line(int from, int to)
         scene_align_horizontal_ticks(m, mz);
     } else if (a == 1) {
         const node_record *t = &node[to];
-        float tz = scene_floor.z + t->height - 100;
+        float tz = scene_floor.z + t->height - SCENE_EYE_OFFSET;
         float tx = t->x - scene_floor.x, ty = t->y - scene_floor.y;
         glVertex3f(tx, ty - t->min_y, tz);
         glVertex3f(tx, 100, tz);

@@ -82,14 +82,15 @@ static void scene_floor_material(const float *ambient_diffuse)
 static void scene_floor_grid(float step, int (*keep)(int))
 {
     glBegin(GL_LINES);
-    for (int i = 0; -120.0f + step * i < 120.0f; i++) {
+    const float h = SCENE_FLOOR_HALF_SIZE;
+    for (int i = 0; -h + step * i < h; i++) {
         if (!keep(i))
             continue;
-        float v = -120.0f + step * i;
-        glVertex3f(v, -120, 0.01f);
-        glVertex3f(v, 120, 0.01f);
-        glVertex3f(-120, v, 0.01f);
-        glVertex3f(120, v, 0.01f);
+        float v = -h + step * i;
+        glVertex3f(v, -h, 0.01f);
+        glVertex3f(v, h, 0.01f);
+        glVertex3f(-h, v, 0.01f);
+        glVertex3f(h, v, 0.01f);
     }
     glEnd();
 }
@@ -108,10 +109,11 @@ static void scene_floor_compile()
     glMaterialfv(GL_FRONT, GL_EMISSION, scene_floor_emission);
     glNormal3f(0, 0, 1);
     glBegin(GL_QUADS);
-    glVertex3f(-121, 121, 0);
-    glVertex3f(-121, -121, 0);
-    glVertex3f(121, -121, 0);
-    glVertex3f(121, 121, 0);
+    const float e = SCENE_FLOOR_EDGE;
+    glVertex3f(-e, e, 0);
+    glVertex3f(-e, -e, 0);
+    glVertex3f(e, -e, 0);
+    glVertex3f(e, e, 0);
     glEnd();
 
     glNormal3f(0, 0, 1);
@@ -122,16 +124,17 @@ static void scene_floor_compile()
 
     scene_floor_material(scene_overlay_now().edit_mode ? scene_floor_graph_large_colour_edit : scene_floor_graph_large_colour);
     glBegin(GL_LINES);
-    for (float v = -120; v <= 120; v += 20) {
-        glVertex3f(v, -120, 0.01f);
-        glVertex3f(v, 120, 0.01f);
-        glVertex3f(-120, v, 0.01f);
-        glVertex3f(120, v, 0.01f);
+    const float h = SCENE_FLOOR_HALF_SIZE;
+    for (float v = -h; v <= h; v += 20) {
+        glVertex3f(v, -h, 0.01f);
+        glVertex3f(v, h, 0.01f);
+        glVertex3f(-h, v, 0.01f);
+        glVertex3f(h, v, 0.01f);
     }
-    glVertex3f(-120, -120, 0.01f);
-    glVertex3f(120, -120, 0.01f);
-    glVertex3f(-120, 120, 0.01f);
-    glVertex3f(120, 120, 0.01f);
+    glVertex3f(-h, -h, 0.01f);
+    glVertex3f(h, -h, 0.01f);
+    glVertex3f(-h, h, 0.01f);
+    glVertex3f(h, h, 0.01f);
     glEnd();
     glDisable(GL_BLEND);
     glEndList();
@@ -144,7 +147,7 @@ static int scene_draw_floor_list()
     glPushMatrix();
     glCullFace(GL_BACK);
     glLoadIdentity();
-    glTranslatef(-scene_floor.x, -scene_floor.y, scene_floor.z - 100);
+    glTranslatef(-scene_floor.x, -scene_floor.y, scene_floor.z - SCENE_EYE_OFFSET);
     glCallList(scene_floor.display_list);
     glPopMatrix();
     if (scene_floor.depth != 0.0f)
@@ -178,8 +181,9 @@ static int scene_reflection_visible(const node_record *n)
         return 0;
     if (!scene_node_in_view(n, 7.0f))
         return 0;
-    return n->x + n->min_x + 10 > -120 && n->x + n->max_x - 10 < 120 &&
-           n->y - n->max_y + 10 > -120 && n->y - n->min_y - 10 < 120;
+    const float h = SCENE_FLOOR_HALF_SIZE;
+    return n->x + n->min_x + 10 > -h && n->x + n->max_x - 10 < h && n->y - n->max_y + 10 > -h &&
+           n->y - n->min_y - 10 < h;
 }
 
 void scene_draw_reflections()
@@ -199,7 +203,7 @@ void scene_draw_reflections()
             continue;
         // The mirror image lies farther away than the floor the view extents were found
         // on: only the view's side planes tell whether any of it shows.
-        float x = n->x - scene_floor.x, y = n->y - scene_floor.y, z = scene_floor.z - n->height - 100;
+        float x = n->x - scene_floor.x, y = n->y - scene_floor.y, z = scene_floor.z - n->height - SCENE_EYE_OFFSET;
         if (scene_sphere_outside_view(&cone, x, y, z, scene_node_radius(n)))
             continue;
         glLoadIdentity();
