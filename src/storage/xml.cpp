@@ -105,8 +105,8 @@ static int xml_keep_piece(char *buf, int out, int start, int end, xml_scan_state
 // READ_FILE_PAGE_CAP bytes (a FIFO, device, socket or folder is refused without waiting),
 // or it cannot be allocated or read. The text is read into one block of the file's size
 // and compacted there, so reading takes about the file's size in memory, plus the tag
-// index (at most twice that, and only for files dense with tags). Each kept line is
-// listed in the tag index right after it is copied, while it is still in cache.
+// index (never more than that again, and near it only for files dense with tags). Each
+// kept line is listed in the tag index right after it is copied, while still in cache.
 int xml_load_file(const char *path)
 {
     xml_unload_file();
@@ -170,14 +170,14 @@ void xml_unload_file()
 // a tag walks that tag's own chain instead of the text, and reading a page stays one
 // pass over its lines whatever number of tags the reader asks for.
 //
-// The index holds at most one token per six bytes of the file and XML_TAG_DISTINCT_MAX
+// The index holds at most one token per ten bytes of the file (ten bytes each, so never
+// more than the file's size) and XML_TAG_DISTINCT_MAX
 // different tags; a file beyond either (junk dense with tags) is searched by the
 // fallback below, which gives the same answers.
 
 struct xml_token {
     int position;
-    int next;       // the next token of the same text, or -1
-    int item_end;   // the next "<" after the token, or the end of the text: its item's end
+    int next;   // the next token of the same text, or -1
 };
 
 struct xml_tag_entry {
@@ -197,6 +197,10 @@ static constexpr int XML_TAG_DISTINCT_MAX = XML_TAG_SLOTS / 2;
 static xml_tag_entry xml_tag_table[XML_TAG_SLOTS];
 static int xml_tag_distinct;
 static xml_token *xml_tokens;
+// For each token, how far its item's end (the next "<" after it, or the end of the text)
+// lies behind its position; a kept line is at most 998 characters, so it fits.
+static uint16_t *xml_token_spans;
+static_assert(XML_LINE_MAX <= UINT16_MAX, "item spans fit their field");
 static int xml_token_total;
 static int xml_token_cap;
 static int xml_index_complete;   // 1 while every token of the kept text is listed
@@ -299,6 +303,7 @@ static void xml_index_free()
 {
     free(xml_tokens);
     xml_tokens = nullptr;
+    xml_token_spans = nullptr;
     xml_token_total = xml_token_cap = 0;
     xml_index_complete = 0;
     if (xml_tag_distinct > 0)
@@ -310,8 +315,10 @@ static void xml_index_free()
 static void xml_index_start(int file_size)
 {
     xml_index_free();
-    xml_token_cap = file_size / 6 + 16;
-    xml_tokens = static_cast<xml_token *>(malloc((size_t)xml_token_cap * sizeof(xml_token)));
+    xml_token_cap = file_size / 10 + 16;
+    size_t bytes = (size_t)xml_token_cap * (sizeof(xml_token) + sizeof(uint16_t));
+    xml_tokens = static_cast<xml_token *>(malloc(bytes));
+    xml_token_spans = reinterpret_cast<uint16_t *>(xml_tokens + xml_token_cap);
     xml_index_complete = xml_tokens != nullptr;
 }
 
@@ -326,7 +333,7 @@ static void xml_index_add(const char *text, int position, int length, int item_e
     int t = xml_token_total;
     xml_tokens[t].position = position;   // in place before the lookup compares against it
     xml_tokens[t].next = -1;
-    xml_tokens[t].item_end = item_end;
+    xml_token_spans[t] = (uint16_t)(item_end - position);
     xml_tag_entry *e = xml_tag_lookup(text, p, length, hash, 1);
     if (!e) {
         xml_index_complete = 0;
@@ -404,11 +411,13 @@ static int xml_index_find(const char *tag, size_t length, int from, int *item_en
             t = xml_tokens[t].next;
         e->cursor = t;
         e->cursor_at = t < 0 ? INT_MAX : xml_tokens[t].position;
-        e->cursor_item_end = t < 0 ? -1 : xml_tokens[t].item_end;
+        e->cursor_item_end = t < 0 ? -1 : xml_tokens[t].position + xml_token_spans[t];
         // The tag's next token is wanted when the reader has passed this one; the index
         // has long left the cache by then, so it is fetched ahead.
-        if (t >= 0 && xml_tokens[t].next >= 0)
+        if (t >= 0 && xml_tokens[t].next >= 0) {
             __builtin_prefetch(&xml_tokens[xml_tokens[t].next]);
+            __builtin_prefetch(&xml_token_spans[xml_tokens[t].next]);
+        }
     }
     e->cursor_from = from;
     if (e->cursor < 0)
