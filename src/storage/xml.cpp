@@ -1,9 +1,10 @@
-// Page files: the line scanner that keeps a file's element lines in one buffer, the two
-// forward searches that every reader (pages and options) walks it with, the page reader
-// xml_read_page, and the writers that store, create and delete page files.
+// Page files: the line scanner that keeps a file's element lines in one buffer and lists
+// their tags in an index, the two forward searches that every reader (pages and options)
+// walks it with, the page reader xml_read_page, and the writers that store, create and
+// delete page files.
 //
-// Sections: scanner, searches, numbers, names, page reader, page writer, page files,
-// messages.
+// Sections: scanner, tag index, searches, numbers, names, page reader, page writer, page
+// files, messages.
 #include "storage/xml.h"
 #include "models/model.h"
 #include "page/node.h"
@@ -171,9 +172,8 @@ void xml_unload_file()
 // pass over its lines whatever number of tags the reader asks for.
 //
 // The index holds at most one token per ten bytes of the file (ten bytes each, so never
-// more than the file's size) and XML_TAG_DISTINCT_MAX
-// different tags; a file beyond either (junk dense with tags) is searched by the
-// fallback below, which gives the same answers.
+// more than the file's size) and XML_TAG_DISTINCT_MAX different tags; a file beyond
+// either (junk dense with tags) is searched by the fallback below, with the same answers.
 
 struct xml_token {
     int position;
