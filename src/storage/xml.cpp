@@ -1,9 +1,10 @@
-// Page files: the line scanner that keeps a file's element lines in one buffer, the two
-// forward searches that every reader (pages and options) walks it with, the page reader
-// xml_read_page, and the writers that store, create and delete page files.
+// Page files: the line scanner that keeps a file's element lines in one buffer and lists
+// their tags in an index, the two forward searches that every reader (pages and options)
+// walks it with, the page reader xml_read_page, and the writers that store, create and
+// delete page files.
 //
-// Sections: scanner, searches, numbers, names, page reader, page writer, page files,
-// messages.
+// Sections: scanner, tag index, searches, numbers, names, page reader, page writer, page
+// files, messages.
 #include "storage/xml.h"
 #include "models/model.h"
 #include "page/node.h"
@@ -16,6 +17,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
@@ -31,9 +33,46 @@ static constexpr int XML_LINE_MAX = 998;   // longest piece of a line the scanne
 static_assert(READ_FILE_PAGE_CAP < INT_MAX - 2, "positions in the kept text are ints");
 
 static void xml_search_reset();
+static void xml_index_start(int file_size);
+static void xml_index_line(const char *text, int start, int end);
 
 // ---------------------------------------------------------------------------------------
 // Scanner
+
+// Where the next carriage return and the next NUL of the raw file lie, at or after the
+// piece being kept. Each is found by one memchr that runs only when the piece passes the
+// last one found, so every byte of the file is looked at once for each.
+struct xml_scan_state {
+    int got;        // bytes read
+    int next_cr;    // position of the next '\r', or got when there is none
+    int next_nul;   // the same for NUL
+};
+
+static int xml_next_byte(const char *buf, int from, char c, int got, int *at)
+{
+    if (*at < from) {
+        const void *hit = memchr(buf + from, c, (size_t)(got - from));
+        *at = hit ? (int)(static_cast<const char *>(hit) - buf) : got;
+    }
+    return *at;
+}
+
+// Copies buf[from, to) to buf + out leaving out carriage returns and NULs, as whole runs
+// between them; out never passes from, so the copy compacts in place. Returns the new out.
+static int xml_copy_run(char *buf, int out, int from, int to, xml_scan_state *s)
+{
+    while (from < to) {
+        int cr = xml_next_byte(buf, from, '\r', s->got, &s->next_cr);
+        int nul = xml_next_byte(buf, from, '\0', s->got, &s->next_nul);
+        int stop = cr < nul ? cr : nul;
+        if (stop > to)
+            stop = to;
+        memmove(buf + out, buf + from, (size_t)(stop - from));
+        out += stop - from;
+        from = stop + 1;
+    }
+    return out;
+}
 
 // Keeps one piece of a line (at most 998 characters, ending at its line end if it has
 // one) when it starts with an element: leading blanks skipped, declarations ("<?") and
@@ -41,7 +80,7 @@ static void xml_search_reset();
 // NUL bytes count as absent, so binary junk can never hide the text behind it.
 // Writes at out (never beyond the piece's own start, so the buffer is compacted in place)
 // and returns the new end of the kept text.
-static int xml_keep_piece(char *buf, int out, int start, int end)
+static int xml_keep_piece(char *buf, int out, int start, int end, xml_scan_state *s)
 {
     int k = start;
     while (k < end && (buf[k] == ' ' || buf[k] == '\t' || buf[k] == '\0'))
@@ -53,20 +92,22 @@ static int xml_keep_piece(char *buf, int out, int start, int end)
         after++;
     if (after < end && (buf[after] == '?' || buf[after] == '!'))
         return out;
-    for (int i = k; i < end; i++) {
-        char c = buf[i];
-        if (c != '\r' && c != '\n' && c != '\0')
-            buf[out++] = c;
-    }
-    while (out > 0 && (buf[out - 1] == ' ' || buf[out - 1] == '\t'))
-        out--;
-    return out;
+    // A piece holds a line end only as its last character. Trailing blanks are cut from
+    // the source, where the carriage returns and NULs among them are still present: they
+    // are dropped anyway, so this is what trimming the copy would leave. The "<" at k stops it.
+    int body_end = buf[end - 1] == '\n' ? end - 1 : end;
+    while (buf[body_end - 1] == ' ' || buf[body_end - 1] == '\t' || buf[body_end - 1] == '\r' ||
+           buf[body_end - 1] == '\0')
+        body_end--;
+    return xml_copy_run(buf, out, k, body_end, s);
 }
 
 // 0 loaded into xml with xml_pointer 0; 1 the file is no regular file of at most
 // READ_FILE_PAGE_CAP bytes (a FIFO, device, socket or folder is refused without waiting),
 // or it cannot be allocated or read. The text is read into one block of the file's size
-// and compacted there, so reading takes about the file's size in memory.
+// and compacted there, so reading takes about the file's size in memory, plus the tag
+// index (never more than that again, and near it only for files dense with tags). Each
+// kept line is listed in the tag index right after it is copied, while still in cache.
 int xml_load_file(const char *path)
 {
     xml_unload_file();
@@ -90,20 +131,24 @@ int xml_load_file(const char *path)
     }
     int got = (int)read_bytes;
 
+    xml_index_start(got);
+    xml_scan_state state = {got, -1, -1};
     int out = 0;
     int start = 0;
     while (start < got) {
         int limit = got - start < XML_LINE_MAX ? got : start + XML_LINE_MAX;
         const char *line_end = static_cast<const char *>(memchr(buf + start, '\n', (size_t)(limit - start)));
         int end = line_end ? (int)(line_end - buf) + 1 : limit;
-        out = xml_keep_piece(buf, out, start, end);
+        int kept_from = out;
+        out = xml_keep_piece(buf, out, start, end, &state);
+        if (out > kept_from)
+            xml_index_line(buf, kept_from, out);
         start = end;
     }
     buf[out] = 0;
     xml = buf;
     xml_length = out + 1;
     xml_pointer = 0;
-    xml_search_reset();
     return 0;
 }
 
@@ -117,14 +162,281 @@ void xml_unload_file()
 }
 
 // ---------------------------------------------------------------------------------------
+// Tag index
+//
+// Every tag the readers ask for has the form "<...>" with no "<" or ">" inside. Such a
+// tag occurs at p exactly when the kept text holds "<" at p, the first ">" after p ends
+// the tag and no "<" comes between: one token of the text. The scanner lists each token
+// as its line is kept, chained to the previous token of the same text, so a search for
+// a tag walks that tag's own chain instead of the text, and reading a page stays one
+// pass over its lines whatever number of tags the reader asks for.
+//
+// The index holds at most one token per ten bytes of the file (ten bytes each, so never
+// more than the file's size) and XML_TAG_DISTINCT_MAX different tags; a file beyond
+// either (junk dense with tags) is searched by the fallback below, with the same answers.
+
+struct xml_token {
+    int position;
+    int next;   // the next token of the same text, or -1
+};
+
+struct xml_tag_entry {
+    uint32_t hash;
+    int length;        // 0: the slot is free
+    int first, last;   // the chain of tokens with this text
+    int cursor;        // the token of the last answer, or -1 when there was none
+    int cursor_from;   // where the last search started
+    int cursor_at;     // the answer's position (INT_MAX for none) and item end, kept here
+    int cursor_item_end;   // so that a repeated answer reads no far-off token
+    char text[32];     // the tag itself when it fits, so a lookup reads no far-off text
+};
+static_assert(sizeof(xml_tag_entry) == 64, "one cache line per tag");
+
+static constexpr int XML_TAG_SLOTS = 1024;   // a power of two
+static constexpr int XML_TAG_DISTINCT_MAX = XML_TAG_SLOTS / 2;
+static xml_tag_entry xml_tag_table[XML_TAG_SLOTS];
+static int xml_tag_distinct;
+static xml_token *xml_tokens;
+// For each token, how far its item's end (the next "<" after it, or the end of the text)
+// lies behind its position; a kept line is at most 998 characters, so it fits.
+static uint16_t *xml_token_spans;
+static_assert(XML_LINE_MAX <= UINT16_MAX, "item spans fit their field");
+static int xml_token_total;
+static int xml_token_cap;
+static int xml_index_complete;   // 1 while every token of the kept text is listed
+
+// Fixed-size loads; tags are short, so the hash and the comparison below read them a word
+// at a time (overlapping at the end) rather than calling out for a few bytes.
+static uint64_t xml_load8(const char *p)
+{
+    uint64_t w;
+    memcpy(&w, p, 8);
+    return w;
+}
+
+static uint64_t xml_load4(const char *p)
+{
+    uint32_t w;
+    memcpy(&w, p, 4);
+    return w;
+}
+
+// The bytes of p[0, length) as words: the last word of a text longer than eight bytes
+// overlaps the one before, texts shorter than that are packed into one.
+static uint64_t xml_tail_word(const char *p, int length)
+{
+    if (length >= 8)
+        return xml_load8(p + length - 8);
+    if (length >= 4)
+        return xml_load4(p) | xml_load4(p + length - 4) << 32;
+    uint64_t w = 0;
+    for (int i = 0; i < length; i++)
+        w = w << 8 | (unsigned char)p[i];
+    return w;
+}
+
+static uint32_t xml_tag_hash(const char *p, int length)
+{
+    uint64_t h = (uint64_t)length * 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i + 8 < length; i += 8) {
+        h = (h ^ xml_load8(p + i)) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    h = (h ^ xml_tail_word(p, length)) * 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 29;
+    return (uint32_t)h;
+}
+
+// Copies n bytes a word at a time: items are mostly a few dozen bytes, where a general
+// block copy spends more on starting up than on copying.
+static void xml_copy_item(char *dst, const char *src, int n)
+{
+    if (n >= 8) {
+        for (int i = 0; i + 8 < n; i += 8) {
+            uint64_t w = xml_load8(src + i);
+            memcpy(dst + i, &w, 8);
+        }
+        uint64_t w = xml_load8(src + n - 8);
+        memcpy(dst + n - 8, &w, 8);
+        return;
+    }
+    for (int i = 0; i < n; i++)
+        dst[i] = src[i];
+}
+
+static int xml_same_text(const char *a, const char *b, int length)
+{
+    for (int i = 0; i + 8 < length; i += 8)
+        if (xml_load8(a + i) != xml_load8(b + i))
+            return 0;
+    return xml_tail_word(a, length) == xml_tail_word(b, length);
+}
+
+// The entry for the tag at p of the given length in text, or, with insert, a new empty
+// one; nullptr when there is none (or no room for a new one).
+static xml_tag_entry *xml_tag_lookup(const char *text, const char *p, int length, uint32_t hash, int insert)
+{
+    for (unsigned i = hash & (XML_TAG_SLOTS - 1);; i = (i + 1) & (XML_TAG_SLOTS - 1)) {
+        xml_tag_entry *e = &xml_tag_table[i];
+        if (e->length == 0) {
+            if (!insert || xml_tag_distinct >= XML_TAG_DISTINCT_MAX)
+                return nullptr;
+            xml_tag_distinct++;
+            e->hash = hash;
+            e->length = length;
+            e->first = e->last = e->cursor = -1;
+            e->cursor_from = 0;
+            e->cursor_at = INT_MAX;
+            e->cursor_item_end = -1;
+            if (length <= (int)sizeof e->text)
+                memcpy(e->text, p, (size_t)length);
+            return e;
+        }
+        if (e->hash == hash && e->length == length &&
+            xml_same_text(length <= (int)sizeof e->text ? e->text : text + xml_tokens[e->first].position, p,
+                          length))
+            return e;
+    }
+}
+
+static void xml_index_free()
+{
+    free(xml_tokens);
+    xml_tokens = nullptr;
+    xml_token_spans = nullptr;
+    xml_token_total = xml_token_cap = 0;
+    xml_index_complete = 0;
+    if (xml_tag_distinct > 0)
+        memset(xml_tag_table, 0, sizeof xml_tag_table);
+    xml_tag_distinct = 0;
+}
+
+// Room for the tokens of a file of file_size bytes; without it the fallback searches.
+static void xml_index_start(int file_size)
+{
+    xml_index_free();
+    xml_token_cap = file_size / 10 + 16;
+    size_t bytes = (size_t)xml_token_cap * (sizeof(xml_token) + sizeof(uint16_t));
+    xml_tokens = static_cast<xml_token *>(malloc(bytes));
+    xml_token_spans = reinterpret_cast<uint16_t *>(xml_tokens + xml_token_cap);
+    xml_index_complete = xml_tokens != nullptr;
+}
+
+static void xml_index_add(const char *text, int position, int length, int item_end)
+{
+    if (xml_token_total >= xml_token_cap) {
+        xml_index_complete = 0;
+        return;
+    }
+    const char *p = text + position;
+    uint32_t hash = xml_tag_hash(p, length);
+    int t = xml_token_total;
+    xml_tokens[t].position = position;   // in place before the lookup compares against it
+    xml_tokens[t].next = -1;
+    xml_token_spans[t] = (uint16_t)(item_end - position);
+    xml_tag_entry *e = xml_tag_lookup(text, p, length, hash, 1);
+    if (!e) {
+        xml_index_complete = 0;
+        return;
+    }
+    if (e->first < 0) {
+        e->first = e->cursor = t;
+        e->cursor_at = position;
+        e->cursor_item_end = item_end;
+    } else {
+        xml_tokens[e->last].next = t;
+    }
+    e->last = t;
+    xml_token_total++;
+}
+
+// Lists the tokens of one kept line, text[start, end), which starts with "<". Tokens never
+// span two kept lines, since the next one starts with "<" again. Tag names are short, so
+// the end of each is looked for directly; the text between tags is skipped with memchr.
+static void xml_index_line(const char *text, int start, int end)
+{
+    static constexpr int XML_TAG_LOOK = 48;   // bytes looked at directly before memchr takes over
+    int p = start;
+    while (xml_index_complete) {
+        // text[p] is "<": the token ends at the first ">" unless a "<" comes first.
+        int q = p + 1;
+        int look_end = end - q > XML_TAG_LOOK ? q + XML_TAG_LOOK : end;
+        while (q < look_end && text[q] != '>' && text[q] != '<')
+            q++;
+        if (q == look_end && q < end) {
+            const char *next = static_cast<const char *>(memchr(text + q, '<', (size_t)(end - q)));
+            int stop = next ? (int)(next - text) : end;
+            const char *close = static_cast<const char *>(memchr(text + q, '>', (size_t)(stop - q)));
+            q = close ? (int)(close - text) : stop;
+        }
+        if (q >= end)
+            return;
+        if (text[q] == '<') {
+            p = q;
+            continue;
+        }
+        // The next kept line starts with "<", so an item without one on its line ends with it.
+        const char *next = static_cast<const char *>(memchr(text + q + 1, '<', (size_t)(end - q - 1)));
+        xml_index_add(text, p, q + 1 - p, next ? (int)(next - text) : end);
+        if (!next)
+            return;
+        p = (int)(next - text);
+    }
+}
+
+// The length of tag; *token is 1 when tag has the form the index lists.
+static size_t xml_tag_length(const char *tag, int *token)
+{
+    size_t length = 0;
+    int inner = 0;   // "<" or ">" seen after the first character
+    for (; tag[length]; length++)
+        if (length > 0 && (tag[length] == '<' || tag[length] == '>'))
+            inner++;
+    // The closing ">" counts as one inner bracket.
+    *token = length >= 2 && tag[0] == '<' && tag[length - 1] == '>' && inner == 1;
+    return length;
+}
+
+// The first occurrence of a token-form tag at or after from, or -1; *item_end is where
+// its item ends. The cursor of each tag moves on with the pointer, so a reader walking
+// forwards steps over each token once.
+static int xml_index_find(const char *tag, size_t length, int from, int *item_end)
+{
+    xml_tag_entry *e = xml_tag_lookup(xml, tag, (int)length, xml_tag_hash(tag, (int)length), 0);
+    if (!e)
+        return -1;
+    if (from < e->cursor_from || e->cursor_at < from) {
+        int t = from < e->cursor_from ? e->first : e->cursor;
+        while (t >= 0 && xml_tokens[t].position < from)
+            t = xml_tokens[t].next;
+        e->cursor = t;
+        e->cursor_at = t < 0 ? INT_MAX : xml_tokens[t].position;
+        e->cursor_item_end = t < 0 ? -1 : xml_tokens[t].position + xml_token_spans[t];
+        // The tag's next token is wanted when the reader has passed this one; the index
+        // has long left the cache by then, so it is fetched ahead.
+        if (t >= 0 && xml_tokens[t].next >= 0) {
+            __builtin_prefetch(&xml_tokens[xml_tokens[t].next]);
+            __builtin_prefetch(&xml_token_spans[xml_tokens[t].next]);
+        }
+    }
+    e->cursor_from = from;
+    if (e->cursor < 0)
+        return -1;
+    *item_end = e->cursor_item_end;
+    return e->cursor_at;
+}
+
+// ---------------------------------------------------------------------------------------
 // Searches
 //
-// Readers ask for the same few tags again and again, each time from a pointer that only
-// moves forwards. Remembering where a tag was first found at or after some start keeps
-// that answer valid for every later pointer up to the found place, so each tag's text is
-// scanned about once per file and reading a page stays linear in its size. The answer is
-// exactly what a fresh search from the pointer would give: an entry is used only while
-// its search start lies at or before the pointer and its found place at or after it.
+// Tags of token form are found in the tag index. Any other tag, and every tag of a file
+// the index could not hold, is searched in the text: readers ask for the same few tags
+// again and again, each time from a pointer that only moves forwards, and remembering
+// where a tag was first found at or after some start keeps that answer valid for every
+// later pointer up to the found place, so each tag's text is scanned about once per file.
+// The answer is exactly what a fresh search from the pointer would give: an entry is used
+// only while its search start lies at or before the pointer and its found place at or
+// after it.
 
 struct xml_search_entry {
     char tag[40];
@@ -142,6 +454,7 @@ static void xml_search_reset()
 {
     xml_search_cache_total = 0;
     xml_search_cache_next = 0;
+    xml_index_free();
 }
 
 // Index of the first occurrence of tag at or after from in the kept text, or -1.
@@ -154,11 +467,14 @@ static int xml_search_text(const char *tag, size_t tag_length, int from)
     return hit ? (int)(static_cast<const char *>(hit) - xml) : -1;
 }
 
-// The first occurrence of tag at or after xml_pointer, or -1.
-static int xml_find(const char *tag)
+// The first occurrence of tag (token says whether it has token form) at or after
+// xml_pointer, or -1. *item_end is where the item behind it ends when the index knows,
+// else left alone.
+static int xml_find(const char *tag, size_t tag_length, int token, int *item_end)
 {
-    size_t tag_length = strlen(tag);
     int from = xml_pointer;
+    if (xml_index_complete && token)
+        return xml_index_find(tag, tag_length, from, item_end);
     if (tag_length >= sizeof xml_search_cache[0].tag)
         return xml_search_text(tag, tag_length, from);
     xml_search_entry *e = nullptr;
@@ -187,18 +503,54 @@ static int xml_find(const char *tag)
 }
 
 // Found only when both tags occur after the pointer and the open tag comes first: the
-// close tag is a fence. 0 found, xml_pointer just behind the open tag; 1 not found.
-int xml_get_element(const char *open_tag, const char *close_tag)
+// close tag is a fence. 0 found, xml_pointer just behind the open tag and *item_end where
+// its item ends (-1 when that is still to be looked for); 1 not found.
+static int xml_find_element(const char *open_tag, const char *close_tag, int *item_end)
 {
     if (!xml || xml_pointer < 0 || xml_pointer >= xml_length)
         return 1;
-    int open_at = xml_find(open_tag);
+    int open_token, close_token, close_item_end;
+    size_t open_length = xml_tag_length(open_tag, &open_token);
+    *item_end = -1;
+    int open_at = xml_find(open_tag, open_length, open_token, item_end);
     if (open_at < 0)
         return 1;
-    int close_at = xml_find(close_tag);
+    size_t close_length = xml_tag_length(close_tag, &close_token);
+    int close_at = xml_find(close_tag, close_length, close_token, &close_item_end);
     if (close_at < 0 || open_at >= close_at)
         return 1;
-    xml_pointer = open_at + (int)strlen(open_tag);
+    xml_pointer = open_at + (int)open_length;
+    return 0;
+}
+
+int xml_get_element(const char *open_tag, const char *close_tag)
+{
+    int item_end;
+    return xml_find_element(open_tag, close_tag, &item_end);
+}
+
+// Like xml_get_item, but out holds cap characters including the terminator (at most
+// XML_ITEM_SIZE). The kept text holds no NUL, so the item ends at the next "<" or at the
+// end, and is copied in one piece.
+static int xml_take_item(const char *open_tag, const char *close_tag, char *out, int cap)
+{
+    int end;
+    if (xml_find_element(open_tag, close_tag, &end) != 0)
+        return 1;
+    int from = xml_pointer;
+    if (end < 0) {
+        int text_end = xml_length - 1;
+        const void *next = memchr(xml + from, '<', (size_t)(text_end - from));
+        end = next ? (int)(static_cast<const char *>(next) - xml) : text_end;
+    }
+    xml_pointer = end;
+    if (cap <= 0)
+        return 0;
+    if (cap > XML_ITEM_SIZE)
+        cap = XML_ITEM_SIZE;
+    int n = end - from < cap - 1 ? end - from : cap - 1;
+    xml_copy_item(out, xml + from, n);
+    out[n] = 0;
     return 0;
 }
 
@@ -207,18 +559,7 @@ int xml_get_element(const char *open_tag, const char *close_tag)
 // (out and xml_pointer unchanged).
 int xml_get_item(const char *open_tag, const char *close_tag, char *out)
 {
-    if (xml_get_element(open_tag, close_tag) != 0)
-        return 1;
-    int i = xml_pointer;
-    int n = 0;
-    while (xml[i] && xml[i] != '<') {
-        if (n < XML_ITEM_SIZE - 1)
-            out[n++] = xml[i];
-        i++;
-    }
-    out[n] = 0;
-    xml_pointer = i;
-    return 0;
+    return xml_take_item(open_tag, close_tag, out, XML_ITEM_SIZE);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -296,11 +637,7 @@ int xml_rename_to_pelm(char *text, int cap)
 // Reads one element of the current node into dst (cut to cap including the terminator).
 static int xml_read_text(const char *open_tag, const char *close_tag, char *dst, int cap)
 {
-    char item[XML_ITEM_SIZE];
-    if (xml_get_item(open_tag, close_tag, item) != 0)
-        return 1;
-    str_copy(dst, item, cap);
-    return 0;
+    return xml_take_item(open_tag, close_tag, dst, cap);
 }
 
 static int xml_read_float(const char *open_tag, const char *close_tag, float *dst)

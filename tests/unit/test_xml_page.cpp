@@ -2,6 +2,7 @@
 // versions and results, the writer's exact text, and the create, delete and writability
 // helpers. Every test works in its own temporary page and models folder.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <clocale>
@@ -207,6 +208,7 @@ TEST_F(PageTest, ScannerKeepsOnlyElementLines)
         {"NUL bytes count as absent", std::string("<a>x\0y</a>\n\0\0<b>\n <\0!-- c -->\n", 30),
          "<a>xy</a><b>"},
         {"CR alone inside a line", "<a>1\r2</a>\n", "<a>12</a>"},
+        {"blanks among dropped bytes at the end", std::string("<a>x \r\t\0 \r\n<b> \0y\0\n", 19), "<a>x<b> y"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(scan(c.in), c.kept) << c.what;
@@ -280,6 +282,80 @@ TEST_F(PageTest, ItemRunsToTheNextTagOrTheEnd)
         char item[XML_ITEM_SIZE] = "-";
         EXPECT_EQ(xml_get_item(c.open, c.close, item), c.result) << c.text;
         EXPECT_STREQ(item, c.item) << c.text;
+    }
+}
+
+// What a fresh search of the kept text gives for xml_get_item: both tags at or after the
+// pointer and the open tag first; the item runs to the next "<" and is cut to 999 characters.
+static int reference_item(const std::string &kept, int *pointer, const std::string &open,
+                          const std::string &close, std::string *item)
+{
+    if (*pointer < 0 || *pointer > (int)kept.size())
+        return 1;
+    size_t open_at = kept.find(open, (size_t)*pointer);
+    size_t close_at = kept.find(close, (size_t)*pointer);
+    if (open_at == std::string::npos || close_at == std::string::npos || open_at >= close_at)
+        return 1;
+    size_t from = open_at + open.size();
+    size_t end = kept.find('<', from);
+    if (end == std::string::npos)
+        end = kept.size();
+    *item = kept.substr(from, std::min(end - from, (size_t)XML_ITEM_SIZE - 1));
+    *pointer = (int)end;
+    return 0;
+}
+
+TEST_F(PageTest, SearchesAnswerAsAFreshSearchOfTheKeptText)
+{
+    // Texts the tag index holds, and texts too dense with tags or with too many different
+    // ones for it, which are searched in the text instead; the answers must not differ.
+    std::string page = "<page><pffv>004</pffv>\n";
+    for (int i = 0; i < 40; i++) {
+        page += "\t<node>\n\t\t<type>object</type><name>N" + std::to_string(i) + "</name>\n";
+        for (int j = 0; j < i % 4; j++)
+            page += "\t\t<action>\r\n\t\t\t<name>a" + std::to_string(j) + "</name><icon>i</icon>\n\t\t</action>\n";
+        page += "\t\t<a_tag_longer_than_forty_characters_in_all_of_it>x</a_tag_longer_than_forty_characters_in_all_of_it>\n";
+        page += "\t\t<<name>>trap</name ><na<name>q\n\t</node>\n";
+    }
+    page += "</page>\n";
+    std::string many;
+    for (int i = 0; i < 700; i++)
+        many += "<t" + std::to_string(i) + ">";
+    std::string dense;
+    for (int i = 0; i < 3000; i++)
+        dense += "<a><b>";
+    const std::string texts[] = {page, many + "\n" + page, page + dense + "\n" + page, dense};
+    const char *tags[] = {
+        "<page>", "</page>", "<node>", "</node>", "<type>", "<name>", "</name>", "<action>", "</action>",
+        "<icon>", "</icon>", "<a>", "<b>", "<t5>", "<t699>", "<<name>", "</name >", "name>", "<na", "<a><b>",
+        "<a_tag_longer_than_forty_characters_in_all_of_it>", "</a_tag_longer_than_forty_characters_in_all_of_it>",
+        "<missing>",
+    };
+    const int tag_total = (int)(sizeof tags / sizeof tags[0]);
+    for (const std::string &text : texts) {
+        std::string kept = scan(text);
+        int pointer = 0;
+        unsigned seed = 12345;
+        for (int q = 0; q < 3000; q++) {
+            seed = seed * 1103515245u + 12345u;
+            unsigned pick = seed >> 8;
+            if (pick % 50 == 0) {   // jump anywhere, backwards too
+                pointer = (int)((pick / 50) % (kept.size() + 1));
+                xml_pointer = pointer;
+            }
+            const char *open = tags[pick % tag_total];
+            const char *close = tags[(pick / 7) % tag_total];
+            std::string expected;
+            int expected_pointer = pointer;
+            int expected_result = reference_item(kept, &expected_pointer, open, close, &expected);
+            char item[XML_ITEM_SIZE] = "-";
+            ASSERT_EQ(xml_get_item(open, close, item), expected_result) << open << " " << close << " at " << pointer;
+            ASSERT_EQ(xml_pointer, expected_pointer) << open << " " << close << " at " << pointer;
+            if (expected_result == 0) {
+                ASSERT_EQ(std::string(item), expected) << open << " " << close << " at " << pointer;
+            }
+            pointer = xml_pointer;
+        }
     }
 }
 
