@@ -9,7 +9,6 @@
 #include "models/model.h"
 #include "page/node.h"
 #include "storage/options.h"
-#include "support/console.h"
 #include "support/paths.h"
 #include "support/read_file.h"
 #include "support/safe_file.h"
@@ -23,7 +22,6 @@
 #include <locale.h>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 
 char *xml;
 int xml_length;
@@ -111,24 +109,10 @@ static int xml_keep_piece(char *buf, int out, int start, int end, xml_scan_state
 int xml_load_file(const char *path)
 {
     xml_unload_file();
-    int64_t size = 0;
-    int fd = read_file_open(path, READ_FILE_PAGE_CAP, &size);
-    if (fd < 0)
+    char *buf = nullptr;
+    int64_t read_bytes = 0;
+    if (read_file_whole(path, READ_FILE_PAGE_CAP, &buf, &read_bytes) != 0)
         return 1;
-    char *buf = static_cast<char *>(malloc((size_t)size + 1));
-    if (!buf) {
-        close(fd);
-        console_printf("  Failed to allocate memory for xml file.");
-        return 1;
-    }
-    // A file that grows after fstat is read up to the size examined; one that shrinks is
-    // read as far as it goes.
-    int64_t read_bytes = read_file_read(fd, buf, size);
-    close(fd);
-    if (read_bytes < 0) {
-        free(buf);
-        return 1;
-    }
     int got = (int)read_bytes;
 
     xml_index_start(got);

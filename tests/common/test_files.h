@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -44,3 +45,12 @@ struct test_temp_folder {
     test_temp_folder &operator=(const test_temp_folder &) = delete;
     std::string file(const std::string &name) const { return path + "/" + name; }
 };
+
+// The names of the entries of folder (files and folders, no "." or "..").
+inline std::set<std::string> names_in(const std::string &folder)
+{
+    std::set<std::string> names;
+    for (auto &e : std::filesystem::directory_iterator(folder))
+        names.insert(e.path().filename().string());
+    return names;
+}

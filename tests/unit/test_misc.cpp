@@ -18,14 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::set<std::string> names_in(const std::string &folder)
-{
-    std::set<std::string> names;
-    for (auto &e : fs::directory_iterator(folder))
-        names.insert(e.path().filename().string());
-    return names;
-}
-
 // ---- page titles ----------------------------------------------------------------------
 
 TEST(MiscPageName, TitlesFromFileNames)

@@ -25,14 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::set<std::string> names_in(const std::string &folder)
-{
-    std::set<std::string> names;
-    for (auto &e : fs::directory_iterator(folder))
-        names.insert(e.path().filename().string());
-    return names;
-}
-
 mode_t mode_of(const std::string &path)
 {
     struct stat st;
