@@ -4,16 +4,19 @@ source "$(dirname "$0")/lib.sh"
 pages=$WORK/pages
 mkdir -p "$pages"
 write_options "$pages"
-check() {  # page-content-file expected-message
-  if [ -n "$1" ]; then cp "$1" "$pages/home.pelm"; else rm -f "$pages/home.pelm"; fi
+render_fails() {  # expected-message: --render ends after the message, with no picture
   set +e
   "$PELMORA" --render "$WORK/out.png" --size 640x480 2>"$WORK/err"
   status=$?
   set -e
-  [ $status -eq 1 ] || fail "exit status $status for $2"
-  grep -qF "$2" "$WORK/err" || fail "expected '$2', got: $(cat "$WORK/err")"
-  grep -qF "no picture written" "$WORK/err" || fail "no reason given for $2"
-  [ ! -e "$WORK/out.png" ] || fail "a picture was written for $2"
+  [ $status -eq 1 ] || fail "exit status $status for $1"
+  grep -qF "$1" "$WORK/err" || fail "expected '$1', got: $(cat "$WORK/err")"
+  grep -qF "no picture written" "$WORK/err" || fail "no reason given for $1"
+  [ ! -e "$WORK/out.png" ] || fail "a picture was written for $1"
+}
+check() {  # page-content-file expected-message
+  if [ -n "$1" ]; then cp "$1" "$pages/home.pelm"; else rm -f "$pages/home.pelm"; fi
+  render_fails "$2"
 }
 check "" "Failed to open page file."
 printf '<page>\n</page>\n' > "$WORK/nopffv.pelm"
@@ -33,13 +36,7 @@ echo "home page errors: ok"
 # An options file without its root element ends start-up with its message.
 mkdir -p "$XDG_DATA_HOME/Pelmora"
 printf '<pffv>002</pffv>\n' > "$XDG_DATA_HOME/Pelmora/options.xml"
-set +e
-"$PELMORA" --render "$WORK/out.png" --size 640x480 2>"$WORK/err"
-status=$?
-set -e
-[ $status -eq 1 ] || fail "exit status $status for a bad options file"
-grep -qF "options.xml is not valid Pelmora file.  Please correct or remove the file." "$WORK/err" || fail "options message: $(cat "$WORK/err")"
-[ ! -e "$WORK/out.png" ] || rm "$WORK/out.png"
+render_fails "options.xml is not valid Pelmora file.  Please correct or remove the file."
 # A newer options file is ignored with its message, and the page still opens.
 printf '<pelmora_options>\n<pffv>003</pffv>\n</pelmora_options>\n' > "$XDG_DATA_HOME/Pelmora/options.xml"
 cp "$FIXTURES/cli/round_trip.pelm" "$pages/home.pelm"
