@@ -1,0 +1,88 @@
+// UTF-8 decoding and character-boundary cuts (see utf8.h).
+#include "support/utf8.h"
+#include <cstring>
+
+static int utf8_continuation(unsigned char c)
+{
+    return (c & 0xC0) == 0x80;
+}
+
+// The sequence length a lead byte announces, and the range its second byte must lie in
+// (which rules out overlong forms, surrogates and code points beyond U+10FFFF); 0 when the
+// byte cannot begin a sequence.
+static int utf8_lead(unsigned char c, unsigned char *low, unsigned char *high)
+{
+    *low = 0x80;
+    *high = 0xBF;
+    if (c < 0x80)
+        return 1;
+    if (c < 0xC2)
+        return 0;
+    if (c < 0xE0)
+        return 2;
+    if (c < 0xF0) {
+        if (c == 0xE0)
+            *low = 0xA0;
+        else if (c == 0xED)
+            *high = 0x9F;
+        return 3;
+    }
+    if (c < 0xF5) {
+        if (c == 0xF0)
+            *low = 0x90;
+        else if (c == 0xF4)
+            *high = 0x8F;
+        return 4;
+    }
+    return 0;
+}
+
+int utf8_decode(const char *s, size_t n, int32_t *code_point)
+{
+    const unsigned char *p = (const unsigned char *)s;
+    unsigned char low, high;
+    int length = utf8_lead(p[0], &low, &high);
+    *code_point = UTF8_INVALID;
+    if (length == 1) {
+        *code_point = p[0];
+        return 1;
+    }
+    if (length == 0)
+        return 1;
+    int32_t value = p[0] & (0x7F >> length);
+    for (int k = 1; k < length; k++) {
+        if ((size_t)k >= n)
+            return k;
+        unsigned char c = p[k];
+        if (k == 1 ? (c < low || c > high) : !utf8_continuation(c))
+            return k;
+        value = (value << 6) | (c & 0x3F);
+    }
+    *code_point = value;
+    return length;
+}
+
+size_t utf8_cut_length(const char *s, size_t length, size_t max)
+{
+    if (length <= max)
+        return length;
+    size_t at = 0;
+    while (at < length) {
+        int32_t code_point;
+        size_t next = at + (size_t)utf8_decode(s + at, length - at, &code_point);
+        if (next > max)
+            break;
+        at = next;
+    }
+    return at;
+}
+
+void utf8_copy(char *dst, const char *src, size_t cap)
+{
+    if (cap == 0)
+        return;
+    size_t length = strlen(src);
+    size_t kept = utf8_cut_length(src, length, cap - 1);
+    memmove(dst, src, kept);
+    dst[kept] = 0;
+}

@@ -1,0 +1,30 @@
+// Bitmap fonts: one display list per character, made from the typeface at a height and
+// weight, drawn at the current raster position. Used when texture fonts are not.
+#pragma once
+#include <cstdint>
+
+// Lists cover code points U+0000 to U+00FF; what no list covers advances like a space.
+constexpr int FONT_CHARACTERS = 256;
+// Widths are kept in the units the scene lays text out in: the width of a text times 24 is
+// its width in pixels, so a unit is 0.7 * 24 = 16.8 pixels of advance.
+constexpr float FONT_PIXELS_PER_UNIT = 16.8f;
+
+struct bitmap_font {
+    uint32_t list_base;                // first of FONT_CHARACTERS lists, one per code point
+    float advance[FONT_CHARACTERS];    // advance of each code point in layout units
+    float pixels[FONT_CHARACTERS];     // the same advance in logical pixels
+};
+
+// Makes the font's lists in the current context from the typeface face ("Tahoma" and the
+// other names the scene asks for all map to the program's built-in face) at height
+// pixels (logical; the glyphs are made at the window's pixel ratio) and weight (400
+// normal, 700 bold). 0 made; 1 failed (the font draws and measures nothing).
+int font_load(bitmap_font *font, const char *face, int height, int weight);
+void font_unload(bitmap_font *font);
+// Draws the formatted text (UTF-8) at the current raster position.
+void font_printf(const bitmap_font *font, const char *format, ...) __attribute__((format(printf, 2, 3)));
+// -1.0 for an empty text, otherwise 0.7 * the sum of the advances of its code points.
+float font_get_string_width(const bitmap_font *font, const char *text);
+// The text's width in logical pixels, as drawing it advances the raster position.
+float font_get_pixel_width(const bitmap_font *font, const char *text);
+void font_set_colour();
