@@ -3,6 +3,7 @@
 // window's GL context and is built again with it.
 #pragma once
 #include <cstdint>
+#include "text/tex_font_table.h"
 
 constexpr int TEX_FONT_TEXTURES_MAX = 32;
 extern unsigned int tex_font_textures[TEX_FONT_TEXTURES_MAX];
@@ -35,16 +36,7 @@ enum {
     TEX_FONT_15_BOLD, TEX_FONT_16_BOLD, TEX_FONT_21_NORMAL, TEX_FONT_24_NORMAL, TEX_FONT_28_NORMAL,
     TEX_FONT_40_NORMAL, TEX_FONT_TOTAL
 };
-// Size in pixels, weight and placement of each font of the table.
-struct tex_font_spec {
-    const char *name;
-    int size;
-    int bold;
-    int texture;
-    float spacing;
-    float margin;
-};
-extern const tex_font_spec tex_font_specs[TEX_FONT_TOTAL];
+static_assert(TEX_FONT_TOTAL == TEX_FONT_TABLE_TOTAL);
 extern tex_font *const tex_font_records[TEX_FONT_TOTAL];
 
 extern tex_font tahoma_7_normal, tahoma_8_normal, tahoma_9_normal, tahoma_9_close, tahoma_9_bold,
