@@ -1,6 +1,7 @@
 // Bitmap fonts: one display list per character, made from the typeface at a height and
 // weight, drawn at the current raster position. Used when texture fonts are not.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // Lists cover code points U+0000 to U+00FF; what no list covers advances like a space.
@@ -27,4 +28,10 @@ void font_printf(const bitmap_font *font, const char *format, ...) __attribute__
 float font_get_string_width(const bitmap_font *font, const char *text);
 // The text's width in logical pixels, as drawing it advances the raster position.
 float font_get_pixel_width(const bitmap_font *font, const char *text);
+// Draws an invisible line segment under the current transforms, so the material colour
+// just set takes effect for the raster position set next.
 void font_set_colour();
+
+// Where font_load takes the typeface file from (text_face_data unless a test swaps it to
+// make loading fail).
+extern const unsigned char *(*font_face_source)(int bold, size_t *size);
