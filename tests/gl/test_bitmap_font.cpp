@@ -42,6 +42,14 @@ struct font_test_picture {
                 n += lit(x, y);
         return n;
     }
+    // Lit pixels in row y, columns [x0, x1).
+    int lit_in_row(int y, int x0, int x1) const
+    {
+        int n = 0;
+        for (int x = x0; x < x1; x++)
+            n += lit(x, y);
+        return n;
+    }
     // The highest and lowest rows with a lit pixel in columns [x0, x1); -1 when none.
     int top_in_columns(int x0, int x1) const
     {
@@ -231,6 +239,36 @@ TEST_F(BitmapFont, LatinOneLettersDrawWhole)
         EXPECT_GT(accented.top_in_columns(from, to), plain.top_in_columns(from, to) + 1);
         EXPECT_GE(accented.bottom_in_columns(from, to), (int)y0 - 1);
     }
+}
+
+// Glyph rows go bottom first: L has its bar at the bottom, T at the top, and a g hangs
+// below the line that the x stands on.
+TEST_F(BitmapFont, GlyphsStandUprightOnTheBaseline)
+{
+    struct { const char *text; int bar_at_top; } cases[] = {{"L", 0}, {"T", 1}, {"\xC2\xAC", 1}};
+    const int x0 = 20, y0 = 100;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        glClear(GL_COLOR_BUFFER_BIT);
+        font_test_print(&font, x0, y0, c.text);
+        font_test_picture p = font_test_read();
+        int right = x0 + (int)(font_get_pixel_width(&font, c.text) * gl_pixel_ratio) + 2;
+        int top = p.top_in_columns(x0 - 2, right), bottom = p.bottom_in_columns(x0 - 2, right);
+        ASSERT_GE(bottom, 0);
+        int top_row = p.lit_in_row(top, x0 - 2, right), bottom_row = p.lit_in_row(bottom, x0 - 2, right);
+        if (c.bar_at_top)
+            EXPECT_GT(top_row, 2 * bottom_row);
+        else
+            EXPECT_GT(bottom_row, 2 * top_row);
+    }
+    glClear(GL_COLOR_BUFFER_BIT);
+    font_test_print(&font, x0, y0, "x");
+    int x_bottom = font_test_read().bottom_in_columns(0, font_test_width);
+    glClear(GL_COLOR_BUFFER_BIT);
+    font_test_print(&font, x0, y0, "g");
+    int g_bottom = font_test_read().bottom_in_columns(0, font_test_width);
+    EXPECT_EQ(x_bottom, y0);
+    EXPECT_LT(g_bottom, y0 - 1);
 }
 
 TEST_F(BitmapFont, UnregisteredCodePointsAndMalformedBytesLightNothing)
