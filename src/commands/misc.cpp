@@ -3,6 +3,7 @@
 // turning a page file name into a readable page title.
 #include "commands/misc.h"
 #include "support/safe_file.h"
+#include "support/utf8.h"
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -138,7 +139,7 @@ void generate_page_name_from_file_name(const char *file_name, char *out)
     }
     const char *slash = strrchr(file_name, '/');
     const char *base = slash ? slash + 1 : file_name;
-    strncpy(title, base, MISC_TITLE_LENGTH);
+    memcpy(title, base, utf8_cut_length(base, strlen(base), MISC_TITLE_LENGTH));
     char *dot = strrchr(title, '.');
     if (dot)
         *dot = 0;

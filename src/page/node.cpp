@@ -4,6 +4,7 @@
 #include "page/node.h"
 #include "models/model.h"
 #include "support/paths.h"
+#include "support/utf8.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -108,9 +109,9 @@ void node_copy_node2(node_record *dst, const node_record *src)
     memcpy(dst->actions, own_slots, sizeof own_slots);
     dst->pick_name = own_pick_name;
 
-    str_copy(dst->name, src->name, NODE_NAME_MAX + 1);
-    str_copy(dst->description, src->description, NODE_DESCRIPTION_MAX + 1);
-    str_copy(dst->model_file, src->model_file, sizeof dst->model_file);
+    utf8_copy(dst->name, src->name, NODE_NAME_MAX + 1);
+    utf8_copy(dst->description, src->description, NODE_DESCRIPTION_MAX + 1);
+    utf8_copy(dst->model_file, src->model_file, sizeof dst->model_file);
     int total = src->action_total;
     if (total < 0)
         total = 0;
@@ -276,12 +277,12 @@ void action_copy_action(action_record *dst, const action_record *src)
     dst->type = src->type;
     dst->owner = src->owner;
     if (src->type == ACTION_COMMAND || src->type == ACTION_SUBMENU)
-        str_copy(dst->name, src->name, sizeof dst->name);
+        utf8_copy(dst->name, src->name, sizeof dst->name);
     else
         dst->name[0] = 0;
     if (src->type == ACTION_COMMAND) {
-        str_copy(dst->command, src->command, sizeof dst->command);
-        str_copy(dst->icon, src->icon, sizeof dst->icon);
+        utf8_copy(dst->command, src->command, sizeof dst->command);
+        utf8_copy(dst->icon, src->icon, sizeof dst->icon);
     } else {
         dst->command[0] = 0;
         dst->icon[0] = 0;

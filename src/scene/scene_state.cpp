@@ -7,6 +7,7 @@
 #include "storage/xml.h"
 #include "platform/sys.h"
 #include "support/paths.h"
+#include "support/utf8.h"
 #include <cstring>
 
 scene_floor_record scene_floor;
@@ -136,7 +137,7 @@ int scene_load_page(const char *name, const char *title)
     if (name != scene_page_file_name)
         str_copy(scene_page_file_name, name, sizeof scene_page_file_name);
     if (title != scene_page_title)
-        str_copy(scene_page_title, title, sizeof scene_page_title);
+        utf8_copy(scene_page_title, title, sizeof scene_page_title);
     scene_floor.previous_colour_default = scene_floor.colour_default;
     for (int i = 0; i < 4; i++)
         scene_floor.previous_colour[i] = scene_floor.colour[i];
@@ -171,7 +172,7 @@ int scene_stack_push()
     if (scene_stack_depth > SCENE_STACK_MAX - 1)
         return 2;
     scene_stack_entry *e = &scene_stack[scene_stack_depth];
-    str_copy(e->title, scene_page_title, sizeof e->title);
+    utf8_copy(e->title, scene_page_title, sizeof e->title);
     str_copy(e->file_name, scene_page_file_name, sizeof e->file_name);
     e->x = scene_floor.x;
     e->y = scene_floor.y;
@@ -195,7 +196,7 @@ int scene_stack_pop()
     if (scene_stack_depth < 1)
         return 0;
     char kept_title[41], kept_file[260];
-    str_copy(kept_title, scene_page_title, sizeof kept_title);
+    utf8_copy(kept_title, scene_page_title, sizeof kept_title);
     str_copy(kept_file, scene_page_file_name, sizeof kept_file);
     float kept_x = scene_floor.x, kept_y = scene_floor.y, kept_z = scene_floor.z;
     int kept_zoom = scene_floor.zoom_level;

@@ -5,6 +5,7 @@
 #include "storage/xml.h"
 #include "support/paths.h"
 #include "support/safe_file.h"
+#include "support/utf8.h"
 #include <cerrno>
 #include <cfloat>
 #include <climits>
@@ -308,7 +309,7 @@ static void options_read_page_colour(options_reader *r)
     const char *name = options_get(r, "<name>", OPTIONS_COLOUR_CLOSE);
     if (!name)
         return;
-    str_copy(c.name, name, sizeof c.name);
+    utf8_copy(c.name, name, sizeof c.name);
     const named_page_colour *named = options_find_colour(c.name);
     if (named) {
         options_set_page_colour(c, *named);

@@ -12,6 +12,7 @@
 #include "support/paths.h"
 #include "support/read_file.h"
 #include "support/safe_file.h"
+#include "support/utf8.h"
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -532,7 +533,7 @@ static int xml_take_item(const char *open_tag, const char *close_tag, char *out,
         return 0;
     if (cap > XML_ITEM_SIZE)
         cap = XML_ITEM_SIZE;
-    int n = end - from < cap - 1 ? end - from : cap - 1;
+    int n = (int)utf8_cut_length(xml + from, (size_t)(end - from), (size_t)(cap - 1));
     xml_copy_item(out, xml + from, n);
     out[n] = 0;
     return 0;
@@ -708,7 +709,7 @@ static int xml_read_model_node(int id)
     if (xml_get_item("<model>", "</node>", item) != 0)
         return 1;
     n->model_id = model_return_model_id(item);
-    str_copy(n->model_file, item, sizeof n->model_file);
+    utf8_copy(n->model_file, item, sizeof n->model_file);
     node_set_model_dimensions(id);
     return 0;
 }
@@ -764,7 +765,7 @@ static int xml_read_action_pairs(node_record *n)
             return 1;
         if (name[0]) {
             action_allocate_action(&n->actions[count]);
-            str_copy(n->actions[count]->name, name, sizeof n->actions[count]->name);
+            utf8_copy(n->actions[count]->name, name, sizeof n->actions[count]->name);
         }
         if (xml_get_item(pair_tags[p][1], "</node>", command) != 0)
             return 1;
@@ -772,8 +773,8 @@ static int xml_read_action_pairs(node_record *n)
             action_allocate_action(&n->actions[count]);
             action_record *a = n->actions[count];
             xml_clear_action(a);
-            str_copy(a->name, name, sizeof a->name);
-            str_copy(a->command, command, sizeof a->command);
+            utf8_copy(a->name, name, sizeof a->name);
+            utf8_copy(a->command, command, sizeof a->command);
             count++;
         }
     }
@@ -814,7 +815,7 @@ static int xml_read_page_object(int version)
         return PAGE_READ_SYNTAX;
     action_allocate_action(&n->actions[0]);
     xml_clear_action(n->actions[0]);
-    str_copy(n->actions[0]->command, target, sizeof n->actions[0]->command);
+    utf8_copy(n->actions[0]->command, target, sizeof n->actions[0]->command);
     n->action_total = 1;
     node_total++;
     return PAGE_READ_OK;

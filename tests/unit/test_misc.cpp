@@ -44,6 +44,12 @@ TEST(MiscPageName, TitlesFromFileNames)
         // so the whole 40 stay; with a "." inside the 40, the cut is at it.
         {"/p/abcdefghijklmnopqrstuvwxyzabcdefghijklmnopq.pelm", "Abcdefghijklmnopqrstuvwxyzabcdefghijklmn"},
         {"abcdefghijklmnopqrstuvwxyz.abcdefghijklmnopqrstuvwxyz.pelm", "Abcdefghijklmnopqrstuvwxyz"},
+        // The 40-byte cut keeps whole UTF-8 characters (2, 3 and 4 bytes crossing the limit,
+        // and one ending exactly at it).
+        {"/p/abcdefghijklmnopqrstuvwxyzabcdefghijklm\xC3\xA9.pelm", "Abcdefghijklmnopqrstuvwxyzabcdefghijklm"},
+        {"/p/abcdefghijklmnopqrstuvwxyzabcdefghijkl\xE2\x82\xAC.pelm", "Abcdefghijklmnopqrstuvwxyzabcdefghijkl"},
+        {"/p/abcdefghijklmnopqrstuvwxyzabcdefghijk\xF0\x9F\x98\x80.pelm", "Abcdefghijklmnopqrstuvwxyzabcdefghijk"},
+        {"/p/abcdefghijklmnopqrstuvwxyzabcdefghijkl\xC3\xA9.pelm", "Abcdefghijklmnopqrstuvwxyzabcdefghijkl\xC3\xA9"},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.file_name);

@@ -1,6 +1,7 @@
 // The node, link and action tables: deleting with renumbering, link creation and its
 // refusals, name lookup, and the deep copies of nodes and actions.
 #include <gtest/gtest.h>
+#include <string>
 #include <cstddef>
 #include <cstring>
 #include "models/model.h"
@@ -284,6 +285,26 @@ TEST_F(NodeTest, CopyCutsTextsToTheirLimits)
 
     EXPECT_EQ(strlen(node[dst].description), (size_t)NODE_DESCRIPTION_MAX);
     EXPECT_EQ(strlen(node[dst].name), (size_t)NODE_NAME_MAX);
+}
+
+// The description's two spare bytes can hold more than its limit: the copy's cut keeps whole
+// characters.
+TEST_F(NodeTest, CopyCutsTextsOnCharacterBoundaries)
+{
+    struct { size_t filler; const char *tail; size_t kept; } cases[] = {
+        {49, "\xC3\xA9" "x", 49}, {49, "\xE2\x82\xAC", 49}, {48, "\xF0\x9F\x98\x80", 48},
+        {48, "\xC3\xA9" "x", 50}, {50, "xy", 50},
+    };
+    int src = add_node("source");
+    int dst = add_node("dest");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tail);
+        std::string text = std::string(c.filler, 'd') + c.tail;
+        ASSERT_LT(text.size(), sizeof node[src].description);
+        memcpy(node[src].description, text.c_str(), text.size() + 1);
+        node_copy_node(dst, src);
+        EXPECT_EQ(std::string(node[dst].description), text.substr(0, c.kept));
+    }
 }
 
 TEST_F(NodeTest, CopyIntoAFreeRecordAllocatesItsSlots)

@@ -353,6 +353,11 @@ TEST_F(OptionsFile, PageColourRules)
         {"002", "\t\t<name>Pink</name>\n", "Pink", 0.14f, 0.14f, 0.14f},
         {"002", "\t\t<name>blue</name>\n", "blue", 0.14f, 0.14f, 0.14f},
         {"002", "\t\t<name>ABCDEFGHIJKLMNOPQRSTUVWXYZ</name>\n", "ABCDEFGHIJKLMNOPQRS", 0.14f, 0.14f, 0.14f},
+        // The cut to 19 bytes keeps whole characters of 2, 3 and 4 bytes.
+        {"002", "\t\t<name>ABCDEFGHIJKLMNOPQR\xC3\xA9</name>\n", "ABCDEFGHIJKLMNOPQR", 0.14f, 0.14f, 0.14f},
+        {"002", "\t\t<name>ABCDEFGHIJKLMNOPQ\xE2\x82\xAC</name>\n", "ABCDEFGHIJKLMNOPQ", 0.14f, 0.14f, 0.14f},
+        {"002", "\t\t<name>ABCDEFGHIJKLMNOP\xF0\x9F\x98\x80</name>\n", "ABCDEFGHIJKLMNOP", 0.14f, 0.14f, 0.14f},
+        {"002", "\t\t<name>ABCDEFGHIJKLMNOPQ\xC3\xA9</name>\n", "ABCDEFGHIJKLMNOPQ\xC3\xA9", 0.14f, 0.14f, 0.14f},
         {"002", "", "Gray", 0.14f, 0.14f, 0.14f},
         // Version 1 reads the colour, version 0 files have none.
         {"001", "\t\t<name>Orange</name>\n", "Orange", 0.25f, 0.13f, 0.00f},

@@ -839,6 +839,67 @@ TEST_F(PageTest, LongValuesAreCutToTheirFields)
     EXPECT_EQ(std::string(scene_page_title), title.substr(0, 40));
 }
 
+// A value cut to its field ends before a sequence that would not fit whole; one that ends
+// exactly at the field's size keeps its last character.
+TEST_F(PageTest, CutsKeepWholeUtf8Sequences)
+{
+    ASSERT_EQ(scene_load_page(fixture("utf8_cuts.pelm").c_str(), "Cuts"), 0);
+    ASSERT_EQ(node_total, 6);
+    enum { NAME, DESCRIPTION, ACTION_NAME, COMMAND, ICON };
+    struct { int node; int field; char filler; int kept; const char *whole; } cases[] = {
+        {0, NAME, 'A', 29, ""},        {0, DESCRIPTION, 'B', 48, ""}, {0, ACTION_NAME, 'E', 58, ""},
+        {0, COMMAND, 'C', 257, ""},    {0, ICON, 'I', 259, ""},
+        {1, NAME, 'F', 28, ""},        {1, DESCRIPTION, 'G', 47, ""}, {1, ACTION_NAME, 'J', 59, ""},
+        {1, COMMAND, 'H', 259, ""},    {1, ICON, 'K', 258, ""},
+        {2, NAME, 'L', 27, ""},        {2, DESCRIPTION, 'M', 49, ""}, {2, ACTION_NAME, 'O', 58, ""},
+        {2, COMMAND, 'N', 258, ""},    {2, ICON, 'P', 257, ""},
+        {3, NAME, 'Q', 28, "\xC3\xA9"},              {3, DESCRIPTION, 'R', 47, "\xE2\x82\xAC"},
+        {3, ACTION_NAME, 'S', 56, "\xF0\x9F\x98\x80"}, {3, COMMAND, 'T', 256, "\xF0\x9D\x84\x9E"},
+        {3, ICON, 'W', 257, "\xE2\x82\xAC"},
+        {4, NAME, 'X', 29, ""},        {4, DESCRIPTION, 'Y', 49, ""}, {4, COMMAND, 'Z', 257, ""},
+        {5, DESCRIPTION, 'V', 48, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "node " << c.node << " field " << c.field);
+        const node_record &n = node[c.node];
+        const char *value = c.field == NAME ? n.name
+                          : c.field == DESCRIPTION ? n.description
+                          : c.field == ACTION_NAME ? n.actions[0]->name
+                          : c.field == COMMAND ? n.actions[0]->command : n.actions[0]->icon;
+        EXPECT_EQ(std::string(value), std::string((size_t)c.kept, c.filler) + c.whole);
+    }
+}
+
+TEST_F(PageTest, OlderActionPairsAndTitlesAreCutOnCharacterBoundaries)
+{
+    std::string name = std::string(59, 'n') + "\xE2\x82\xAC";            // crosses 60
+    std::string command = std::string(258, 'c') + "\xF0\x9D\x84\x9E";   // crosses 260
+    std::string body = "<node><type>object</type><name>o</name><description></description>"
+                       "<x_position>0</x_position><y_position>0</y_position><model>cube.obj</model>"
+                       "<action_1_name>" + name + "</action_1_name><action_1>" + command +
+                       "</action_1><action_2_name></action_2_name><action_2></action_2>"
+                       "<action_3_name></action_3_name><action_3></action_3></node>\n"
+                       "<node><type>page</type><name>p</name><description></description>"
+                       "<x_position>0</x_position><y_position>0</y_position><model>cube.obj</model>"
+                       "<action>" + command + "</action></node>\n";
+    ASSERT_EQ(load_text("<page>\n<pffv>003</pffv>\n" + body + "</page>\n"), 0);
+    ASSERT_EQ(node_total, 2);
+    EXPECT_EQ(std::string(node[0].actions[0]->name), std::string(59, 'n'));
+    EXPECT_EQ(std::string(node[0].actions[0]->command), std::string(258, 'c'));
+    EXPECT_EQ(std::string(node[1].actions[0]->command), std::string(258, 'c'));
+
+    struct { std::string title; std::string kept; } titles[] = {
+        {std::string(39, 't') + "\xC3\xA9", std::string(39, 't')},
+        {std::string(38, 't') + "\xE2\x82\xAC", std::string(38, 't')},
+        {std::string(37, 't') + "\xF0\x9F\x98\x80", std::string(37, 't')},
+        {std::string(38, 't') + "\xC3\xA9" "x", std::string(38, 't') + "\xC3\xA9"},
+    };
+    for (const auto &t : titles) {
+        ASSERT_EQ(scene_load_page("test.pelm", t.title.c_str()), 0);
+        EXPECT_EQ(std::string(scene_page_title), t.kept);
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Reader: results
 
