@@ -14,7 +14,7 @@
     ".global " label "_end\n.hidden " label "_end\n"                                         \
     ".balign 16\n" label "_start:\n.incbin \"" path "\"\n" label "_end:\n"
 
-__asm__(".section .rodata.pelmora_text_faces,\"a\",@progbits\n"
+__asm__(".section .rodata.pelmora_text_faces,\"a\",%progbits\n"
         TEXT_FACE_EMBED("pelmora_text_face_regular", PELMORA_TEXT_FACE_REGULAR)
         TEXT_FACE_EMBED("pelmora_text_face_bold", PELMORA_TEXT_FACE_BOLD)
         ".previous\n");

@@ -456,3 +456,33 @@ TEST_F(BitmapFont, BoldIsHeavierThanNormal)
     EXPECT_GT(font_get_pixel_width(&bold, "Wellington"), font_get_pixel_width(&font, "Wellington"));
     font_unload(&bold);
 }
+
+// Loading sets the unpack state it needs and gives the caller's back: glyphs made under an
+// odd caller state still draw the same, and that state is still in force afterwards.
+TEST_F(BitmapFont, LoadingLeavesThePixelStoreAsItWas)
+{
+    glClear(GL_COLOR_BUFFER_BIT);
+    font_test_print(&font, 20, 100, "Lg");
+    font_test_picture expected = font_test_read();
+
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
+    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_TRUE);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 3);
+    bitmap_font odd{};
+    ASSERT_EQ(font_load(&odd, "Tahoma", FONT_TEST_HEIGHT, 400), 0);
+    GLint alignment = 0, lsb_first = 0, row_length = 0;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glGetIntegerv(GL_UNPACK_LSB_FIRST, &lsb_first);
+    glGetIntegerv(GL_UNPACK_ROW_LENGTH, &row_length);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    EXPECT_EQ(alignment, 8);
+    EXPECT_EQ(lsb_first, GL_TRUE);
+    EXPECT_EQ(row_length, 3);
+
+    glClear(GL_COLOR_BUFFER_BIT);
+    font_test_print(&odd, 20, 100, "Lg");
+    EXPECT_TRUE(font_test_read().rgb == expected.rgb);
+    font_unload(&odd);
+}
