@@ -82,7 +82,7 @@ int gen_open_faces(const char *regular, const char *bold)
     if (FT_Init_FreeType(&gen_library))
         return 1;
     // The classic TrueType interpreter hints both directions: with monochrome rendering
-    // the stems snap to whole pixels (used for the smallest size, see gen_render_glyph).
+    // the stems snap to whole pixels (the smallest size uses it, see gen_render_glyph).
     FT_UInt interpreter = TT_INTERPRETER_VERSION_35;
     FT_Property_Set(gen_library, "truetype", "interpreter-version", &interpreter);
     if (FT_New_Face(gen_library, regular, 0, &gen_faces[0]) || FT_New_Face(gen_library, bold, 0, &gen_faces[1])) {
@@ -92,43 +92,72 @@ int gen_open_faces(const char *regular, const char *bold)
     return 0;
 }
 
-// Renders code at pixels em height. Crisp glyphs are hinted monochrome strokes of 255;
-// soft glyphs are anti-aliased, coverage c > 0 mapped into 128..255.
-int gen_render_glyph(int bold, int pixels, int code, bool soft, glyph_ink *out)
+// Renders code at pixels em height with the given load flags.
+// With coverage, a monochrome glyph is made from its anti-aliased rendering instead: pixels
+// of at least half the highest coverage become strokes.
+int gen_render_with(FT_Face face, int pixels, int code, FT_Int32 flags, bool soft, glyph_ink *out,
+                    bool coverage = false)
 {
-    FT_Face face = gen_faces[bold];
     if (FT_Set_Pixel_Sizes(face, 0, pixels))
         return 1;
-    // Condensed DejaVu's own hinting instructions break up letters below about 12 pixels
-    // (dots merge into stems, counters close); FreeType's auto-hinter keeps them apart from
-    // 8 pixels up. Below that the instructions space the letters better. The anti-aliased
-    // title font is hinted lightly (vertically only), which keeps its shapes true.
-    FT_Int32 flags = FT_LOAD_TARGET_MONO;
-    if (soft)
-        flags = FT_LOAD_TARGET_LIGHT;
-    else if (pixels >= 8)
-        flags |= FT_LOAD_FORCE_AUTOHINT;
     if (FT_Load_Char(face, code, flags))
         return 1;
-    if (FT_Render_Glyph(face->glyph, soft ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO))
+    if (FT_Render_Glyph(face->glyph, soft || coverage ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO))
         return 1;
     const FT_Bitmap &bm = face->glyph->bitmap;
+    int pitch = bm.pitch < 0 ? -bm.pitch : bm.pitch;
+    int highest = 0;
+    for (int y = 0; y < int(bm.rows) && bm.pixel_mode == FT_PIXEL_MODE_GRAY; y++)
+        for (int x = 0; x < int(bm.width); x++)
+            highest = std::max(highest, int(bm.buffer[size_t(y) * pitch + x]));
     out->left = face->glyph->bitmap_left;
     out->top = face->glyph->bitmap_top;
     out->advance = int(face->glyph->advance.x >> 6);
     out->ink.make(int(bm.width), int(bm.rows));
-    int pitch = bm.pitch < 0 ? -bm.pitch : bm.pitch;
     for (int y = 0; y < int(bm.rows); y++) {
         const unsigned char *row = bm.buffer + size_t(y) * pitch;
         for (int x = 0; x < int(bm.width); x++) {
             uint8_t v = 0;
             if (bm.pixel_mode == FT_PIXEL_MODE_MONO)
                 v = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+            else if (coverage)
+                v = row[x] > 0 && 2 * row[x] >= highest ? 255 : 0;
             else if (row[x])
                 v = uint8_t(128 + (row[x] * 127 + 127) / 255);
             out->ink.at(x, y) = v;
         }
     }
+    return 0;
+}
+
+// Renders code at pixels em height. Crisp glyphs are hinted monochrome strokes of 255;
+// soft glyphs are anti-aliased, coverage c > 0 mapped into 128..255.
+//
+bool gen_ink_is_blank(const gray_image &ink)
+{
+    return std::all_of(ink.value.begin(), ink.value.end(), [](uint8_t v) { return v == 0; });
+}
+
+// Renders code at pixels em height. Crisp glyphs are hinted monochrome strokes of 255;
+// soft glyphs are anti-aliased, coverage c > 0 mapped into 128..255.
+//
+// Condensed DejaVu's own hinting instructions break up letters from 8 to 16 pixels (dots
+// merge into stems, counters close); FreeType's auto-hinter keeps them apart there, but
+// above it squashes dots and accents to a row, where the instructions do well. At 7 pixels
+// the instructions space the letters best, but the rasteriser drops marks thinner than a
+// pixel: a glyph left blank (period, colon) is made from its anti-aliased coverage instead.
+// The anti-aliased title font is hinted lightly (vertically only), which keeps its shapes.
+int gen_render_glyph(int bold, int pixels, int code, bool soft, glyph_ink *out)
+{
+    FT_Face face = gen_faces[bold];
+    if (soft)
+        return gen_render_with(face, pixels, code, FT_LOAD_TARGET_LIGHT, true, out);
+    FT_Int32 mono = FT_LOAD_TARGET_MONO, autohinted = FT_LOAD_TARGET_MONO | FT_LOAD_FORCE_AUTOHINT;
+    bool auto_size = pixels >= 8 && pixels <= 16;
+    if (gen_render_with(face, pixels, code, auto_size ? autohinted : mono, false, out))
+        return 1;
+    if (gen_ink_is_blank(out->ink))
+        return gen_render_with(face, pixels, code, mono, false, out, true);
     return 0;
 }
 
