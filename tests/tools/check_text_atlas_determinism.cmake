@@ -1,0 +1,31 @@
+# Runs the glyph atlas generator twice into two fresh folders and requires the same files
+# with the same bytes, and the same as the build's own output (what the program embeds).
+#   cmake -DGENERATOR=... -DREGULAR=... -DBOLD=... -DWORK=... -DBUILT=... -P this file
+foreach(run a b)
+  file(REMOVE_RECURSE ${WORK}/${run})
+  file(MAKE_DIRECTORY ${WORK}/${run})
+  execute_process(COMMAND ${GENERATOR} ${REGULAR} ${BOLD} ${WORK}/${run}
+    RESULT_VARIABLE status OUTPUT_QUIET)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "generator run ${run} failed: ${status}")
+  endif()
+  file(GLOB files_${run} RELATIVE ${WORK}/${run} ${WORK}/${run}/*)
+  list(SORT files_${run})
+endforeach()
+if(NOT files_a STREQUAL files_b)
+  message(FATAL_ERROR "the runs made different files: ${files_a} / ${files_b}")
+endif()
+list(LENGTH files_a count)
+if(count LESS 10)
+  message(FATAL_ERROR "too few files made: ${files_a}")
+endif()
+foreach(name ${files_a})
+  foreach(other ${WORK}/b/${name} ${BUILT}/${name})
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/a/${name} ${other}
+      RESULT_VARIABLE differs)
+    if(NOT differs EQUAL 0)
+      message(FATAL_ERROR "${name} differs from ${other}")
+    endif()
+  endforeach()
+endforeach()
+message(STATUS "${count} files, identical on both runs and in the build")
