@@ -11,6 +11,7 @@
 #include "platform/window.h"
 #include "app/interaction.h"
 #include "scene/scene_draw.h"
+#include "scene/scene_text.h"
 #include "storage/options.h"
 #include "storage/xml.h"
 #include "support/paths.h"
@@ -128,6 +129,26 @@ static void BM_FullPageWholeModels(benchmark::State &state)
     scene_draw_lean = 1;
 }
 BENCHMARK(BM_FullPageWholeModels)->Arg(255)->Unit(benchmark::kMillisecond);
+
+// What the names and descriptions of a full page add to its frame, side by side: kind 0
+// leaves every text empty, 1 draws them in texture fonts, 2 in bitmap fonts.
+static void BM_FullPageText(benchmark::State &state)
+{
+    bench_window(0);
+    int kind = (int)state.range(0);
+    pelmora_options.text_shadows = kind != 2;
+    scene_fonts_init();
+    bench_fill_page(255);
+    for (int i = 0; i < node_total; i++) {
+        snprintf(node[i].name, sizeof node[i].name, kind ? "Program %d" : "", i);
+        snprintf(node[i].description, sizeof node[i].description, kind ? "Starts program number %d" : "", i);
+    }
+    bench_frames(state);
+    state.counters["texture_text"] = scene_texture_text();
+    pelmora_options.text_shadows = 1;
+    scene_fonts_init();
+}
+BENCHMARK(BM_FullPageText)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 static void BM_SelectionFullPage(benchmark::State &state)
 {

@@ -38,6 +38,8 @@ static int gl_window_open(const char *title, const gl_window_place *at, int samp
     return gl_window_create(title, at->x, at->y, at->width, at->height, samples);
 }
 
+uint32_t gl_context_generation;
+
 int gl_create_window(const char *title, int width, int height, int screen_width, int screen_height,
                      void (*check_graphics)())
 {
@@ -62,6 +64,7 @@ int gl_create_window(const char *title, int width, int height, int screen_width,
         if (!found && gl_window_open(title, &at, 0) != 0)
             return 1;
     }
+    gl_context_generation++;
     gl_set_state();
     return 0;
 }

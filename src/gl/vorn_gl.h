@@ -16,6 +16,9 @@ extern int fsaa_possible;
 int gl_create_window(const char *title, int width, int height, int screen_width, int screen_height,
                      void (*check_graphics)() = nullptr);
 void gl_destroy_window();
+// Counts the GL contexts made so far. Objects made in an older context are gone with it:
+// their names are forgotten, never deleted, since the current context may use them anew.
+extern uint32_t gl_context_generation;
 void gl_set_state();
 // 0 when the extension is listed (first occurrence only), 1 when it is not.
 int WGLisExtensionSupported(const char *name);

@@ -29,6 +29,8 @@ struct scene_overlay {
     int line_from_node;    // a link being drawn from this node to the mouse
     int align_from_node;   // alignment guides of this node ...
     int align_to_node;     // ... towards this one
+    int line_drawing;      // a link is being drawn (labels keep their colour)
+    int open_mode;         // 1: the page came from outside, so only Home leads back
 };
 // Filled in by the application at start-up; without it the scene draws no overlay.
 extern void (*scene_overlay_source)(scene_overlay *out);
@@ -42,6 +44,7 @@ struct scene_button {
     int texture;
     int command;
     float x, y;
+    int shown;   // drawn by the last frame: only a shown button answers the mouse
 };
 
 struct scene_floor_record {

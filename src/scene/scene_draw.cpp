@@ -3,6 +3,7 @@
 // A frame is drawn only when it will be shown: when a redraw was requested, or when the
 // forced redraw finds the picture changed without a request.
 #include "scene/scene_draw.h"
+#include "scene/scene_text.h"
 #include "gl/vorn_gl.h"
 #include "models/model.h"
 #include "models/model_draw.h"
@@ -148,24 +149,16 @@ void scene_draw_nodes()
 
 // ---- picking ------------------------------------------------------------------------------
 
-// The label under the mouse: label boxes lie on the plane 10 units above the floor, where
-// their text is drawn, so the mouse is unprojected at that plane's depth.
-static int scene_pick_label(int window_x, int window_y)
+// Buttons and labels win over any object under them: buttons first (only below the home
+// page, where they are shown), then labels.
+static int scene_pick_overlay(int window_x, int window_y)
 {
-    float px = 0, py = 0;
-    glPushMatrix();
-    glLoadIdentity();
-    GetOGLPos(window_x, window_y, &px, &py, depth_lookup[4 + scene_floor.zoom_level]);
-    glPopMatrix();
-    for (int i = 0; i < node_total; i++) {
-        const node_record *n = &node[i];
-        if (n->type != NODE_LABEL)
-            continue;
-        float lx = n->x - scene_floor.x, ly = n->y - scene_floor.y;
-        if (lx + n->min_x <= px && px <= lx + n->max_x && ly + n->min_y <= py && py <= ly + n->max_y)
-            return i;
+    if (scene_stack_depth > 0) {
+        int command = scene_mouse_over_button(window_x, window_y);
+        if (command >= 0)
+            return command;
     }
-    return -1;
+    return scene_mouse_over_label(window_x, window_y);
 }
 
 static void scene_pick_projection(int viewport_width, int viewport_height)
@@ -174,7 +167,7 @@ static void scene_pick_projection(int viewport_width, int viewport_height)
                    SCENE_NEAR_PLANE, SCENE_FAR_PLANE);
 }
 
-static const gl_pick_pass scene_pick_pass = {scene_pick_label, scene_pick_projection, scene_pick_draw};
+static const gl_pick_pass scene_pick_pass = {scene_pick_overlay, scene_pick_projection, scene_pick_draw};
 
 void scene_pick_init()
 {
@@ -351,6 +344,7 @@ void scene_draw_frame()
     if (overlay.align_from_node >= 0)
         scene_draw_alignment_line(overlay.align_from_node, overlay.align_to_node);
     scene_draw_nodes();
+    scene_draw_text_and_buttons();
     console_draw();
 }
 
@@ -393,6 +387,7 @@ static void scene_digest_view(scene_digest *d)
                          f->button[0].hover, f->button[1].hover, scene_stack_depth, o.edit_mode,
                          o.line_from_node, o.align_from_node, o.align_to_node,
                          pelmora_options.good_graphics_card, pelmora_options.reflections,
+                         pelmora_options.text_shadows, pelmora_options.show_home_page_title, text_fonts_loaded,
                          node_total, line_total, models_total};
     scene_digest_value(d, view);
     scene_digest_value(d, state);

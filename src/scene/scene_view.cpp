@@ -1,6 +1,7 @@
 // The view: scene set-up per GL context, the projection from the screen height, and the
 // geometric hit tests that complement GL picking (object boxes, the visible floor area).
 #include "scene/scene_draw.h"
+#include "scene/scene_text.h"
 #include "gl/vorn_gl.h"
 #include "models/model.h"
 #include "storage/options.h"
@@ -25,10 +26,17 @@ void scene_init()
         scene_floor.previous_colour[c] = -1;
     global_angle = 0;
     template_object_init();
+    // Made again for this context; scene_stop released those of a context that is gone.
+    scene_fonts_init();
+    scene_release_navigation_buttons();
+    scene_load_navigation_button_texture(208, 0);
+    scene_load_navigation_button_texture(210, 1);
 }
 
 void scene_stop()
 {
+    scene_fonts_release();
+    scene_release_navigation_buttons();
     model_unload_models();
 }
 
@@ -74,6 +82,21 @@ void scene_mouse_floor_point(int x, int y, float *px, float *py)
     glLoadIdentity();
     GetOGLPos(x, y, px, py, depth_lookup[4 + scene_floor.zoom_level]);
     glPopMatrix();
+}
+
+int scene_mouse_over_label(int mouse_x, int mouse_y)
+{
+    float px = 0, py = 0;
+    scene_mouse_floor_point(mouse_x, mouse_y, &px, &py);
+    for (int i = 0; i < node_total; i++) {
+        const node_record *n = &node[i];
+        if (n->type != NODE_LABEL)
+            continue;
+        float lx = n->x - scene_floor.x, ly = n->y - scene_floor.y;
+        if (lx + n->min_x <= px && px <= lx + n->max_x && ly + n->min_y <= py && py <= ly + n->max_y)
+            return i;
+    }
+    return -1;
 }
 
 int scene_mouse_within_node_box2(int mouse_x, int mouse_y)

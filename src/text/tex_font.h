@@ -47,6 +47,8 @@ extern tex_font tahoma_7_normal, tahoma_8_normal, tahoma_9_normal, tahoma_9_clos
 // Builds the textures from the atlases (at the window's pixel ratio: 2x pictures above a
 // ratio of 1) and registers every font's glyphs. Returns 0.
 int tex_font_init();
+// The glyph registrations of every font, without the textures (needs no GL context).
+void tex_font_register_fonts();
 // Deletes the textures (the context must be current).
 void tex_font_release();
 int tex_font_load_bitmap(int resource, int texture_a, int threshold_a, int texture_b, int threshold_b,

@@ -3,6 +3,7 @@
 #include "gl_harness.h"
 #include "models/model.h"
 #include "models/model_draw.h"
+#include "platform/window.h"
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -92,6 +93,7 @@ class ModelDraw : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        gl_window_make_current();   // binds the frame's target, as every frame of the program begins
         draw_build_vertices();
         glPushAttrib(GL_ALL_ATTRIB_BITS);
         glMatrixMode(GL_PROJECTION);

@@ -194,14 +194,12 @@ static void gl_test_project(float x, float y, float z, int *window_x, int *windo
     *window_y = GL_TEST_HEIGHT - (int)lround(wy);
 }
 
-static int gl_test_add_label(float x, float y, float half_width, float half_height)
+// A label node; a frame gives it the extents its text covers.
+static int gl_test_add_label(float x, float y, const char *text)
 {
     int id = gl_test_add_object(x, y, 0);
     node[id].type = NODE_LABEL;
-    node[id].min_x = -half_width;
-    node[id].max_x = half_width;
-    node[id].min_y = -half_height;
-    node[id].max_y = half_height;
+    snprintf(node[id].description, sizeof node[id].description, "%s", text);
     return id;
 }
 
@@ -211,12 +209,15 @@ TEST(Picking, LabelOffCentreIsPickedOnItsOwnPlane)
     gl_test_add_object(0, 0, 0);
     // A small label well off the centre: unprojected at the floor's depth instead of the
     // label plane's, the points below would land about 1.1 units farther out, outside it.
-    int label = gl_test_add_label(18, -10, 0.5f, 0.4f);
+    int label = gl_test_add_label(18, -10, "ab");
     gl_test_draw();
     float plane = scene_floor.z - 90;   // 10 units above the floor
+    float w = node[label].max_x, h = node[label].max_y;
+    ASSERT_GT(w, 0.5f);
+    ASSERT_LT(w, 1.5f);
     struct { float dx, dy; int expected; } cases[] = {
-        {0, 0, label}, {0.35f, 0.25f, label}, {-0.35f, -0.25f, label},
-        {0.8f, 0, -1}, {0, -0.7f, -1},
+        {0, 0, label}, {0.7f * w, 0.6f * h, label}, {-0.7f * w, -0.6f * h, label},
+        {w + 0.3f, 0, -1}, {0, -h - 0.2f, -1},
     };
     for (auto &c : cases) {
         int wx, wy;
@@ -231,7 +232,7 @@ TEST(Picking, FrameAfterAPickIsUnchanged)
     gl_test_add_object(0, 0, 0);
     gl_test_add_object(-9, 4, 0);
     node[1].alpha = 0.5f;
-    gl_test_add_label(10, 5, 2, 1);
+    gl_test_add_label(10, 5, "Label");
     gl_test_draw();
     static unsigned char before[GL_TEST_WIDTH * GL_TEST_HEIGHT * 4], after[sizeof before];
     glReadPixels(0, 0, GL_TEST_WIDTH, GL_TEST_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, before);

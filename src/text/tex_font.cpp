@@ -1,0 +1,431 @@
+// Texture fonts: the atlas pages become textures, each font registers its glyphs from the
+// generated glyph table, and text is measured and drawn glyph by glyph in window pixels.
+// Text is UTF-8; code points up to U+00FF index the glyph tables directly.
+#include "text/tex_font.h"
+#include "text/tex_font_batch.h"
+#include "text/text_resources.h"
+#include "gl/vorn_gl.h"
+#include "scene/scene.h"
+#include "support/utf8.h"
+#include <GL/gl.h>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+unsigned int tex_font_textures[TEX_FONT_TEXTURES_MAX];
+int tex_font_textures_total;
+
+tex_font tahoma_7_normal, tahoma_8_normal, tahoma_9_normal, tahoma_9_close, tahoma_9_bold, tahoma_10_normal,
+    tahoma_10_bold, tahoma_11_normal, tahoma_11_bold, tahoma_12_normal, tahoma_12_bold, tahoma_13_normal,
+    tahoma_13_bold, tahoma_14_bold, tahoma_15_normal, tahoma_15_bold, tahoma_16_bold, tahoma_21_normal,
+    tahoma_24_normal, tahoma_28_normal, tahoma_40_normal;
+
+tex_font *const tex_font_records[TEX_FONT_TOTAL] = {
+    &tahoma_7_normal,  &tahoma_8_normal,  &tahoma_9_normal,  &tahoma_9_close,   &tahoma_9_bold,
+    &tahoma_10_normal, &tahoma_10_bold,   &tahoma_11_normal, &tahoma_11_bold,   &tahoma_12_normal,
+    &tahoma_12_bold,   &tahoma_13_normal, &tahoma_13_bold,   &tahoma_14_bold,   &tahoma_15_normal,
+    &tahoma_15_bold,   &tahoma_16_bold,   &tahoma_21_normal, &tahoma_24_normal, &tahoma_28_normal,
+    &tahoma_40_normal,
+};
+
+static float tex_font_specular[4] = {0, 0, 0, 1};
+static float tex_font_emission[4] = {0, 0, 0, 1};
+
+// Longest formatted text, in bytes; formatting keeps a few bytes more, so a cut can see the
+// whole character the limit falls into.
+constexpr int TEX_FONT_TEXT_MAX = 267;
+constexpr int TEX_FONT_FORMAT_BUFFER = TEX_FONT_TEXT_MAX + 5;
+// The page size every glyph rectangle is given in, whatever the scale of the picture.
+constexpr float TEX_FONT_PAGE_WIDTH = 512.0f, TEX_FONT_PAGE_HEIGHT = 256.0f;
+
+// ---- building ---------------------------------------------------------------------------
+
+// Pictures drawn at twice the resolution above a pixel ratio of 1, so text stays crisp.
+static int tex_font_picture_scale()
+{
+    return gl_pixel_ratio > 1.0 ? 2 : 1;
+}
+
+static const text_bitmap *tex_font_bitmap(int resource)
+{
+    const text_bitmap *b = text_resource_bitmap(resource, tex_font_picture_scale());
+    return b ? b : text_resource_bitmap(resource, 1);
+}
+
+// One channel of a bitmap as an RGBA texture: values at or above the threshold are stroke
+// (grey to white, opaque), lower values a dark fringe whose opacity follows the value.
+static void tex_font_load_channel(const text_bitmap *b, int channel, int texture, int threshold)
+{
+    if (texture < 0 || texture >= TEX_FONT_TEXTURES_MAX)
+        return;
+    size_t count = (size_t)b->width * (size_t)b->height;
+    std::vector<unsigned char> rgba(count * 4);
+    for (size_t i = 0; i < count; i++) {
+        int c = b->pixels[i * 3 + (size_t)channel];
+        unsigned char *out = &rgba[i * 4];
+        if (c >= threshold) {
+            out[0] = out[1] = out[2] = (unsigned char)c;
+            out[3] = 255;
+        } else {
+            out[0] = out[1] = out[2] = 0;
+            out[3] = (unsigned char)(c == 0 ? 0 : (c + 10 > 255 ? 255 : c + 10));
+        }
+    }
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glGenTextures(1, &tex_font_textures[texture]);
+    glBindTexture(GL_TEXTURE_2D, tex_font_textures[texture]);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, b->width, b->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindTexture(GL_TEXTURE_2D, (GLuint)bound);
+    if (texture + 1 > tex_font_textures_total)
+        tex_font_textures_total = texture + 1;
+}
+
+int tex_font_load_bitmap(int resource, int texture_a, int threshold_a, int texture_b, int threshold_b,
+                         int texture_c, int threshold_c)
+{
+    const text_bitmap *b = tex_font_bitmap(resource);
+    if (!b)
+        return 1;
+    tex_font_load_channel(b, 0, texture_a, threshold_a);
+    tex_font_load_channel(b, 1, texture_b, threshold_b);
+    tex_font_load_channel(b, 2, texture_c, threshold_c);
+    return 0;
+}
+
+void tex_font_load_wipe_character_set(tex_font *font)
+{
+    for (tex_font_glyph &g : font->glyphs)
+        g.code = 0;
+    font->texture = 0;
+}
+
+void tex_font_register_glyph(tex_font *font, int character, int x1, int y1, int x2, int y2, int baseline)
+{
+    if (character <= 0 || character >= TEX_FONT_GLYPHS)
+        return;
+    tex_font_glyph *g = &font->glyphs[character];
+    g->code = (uint8_t)character;
+    g->texture = font->texture;
+    g->x1 = x1;
+    g->y1 = y1;
+    g->x2 = x2;
+    g->y2 = y2;
+    g->s1 = (float)x1 / TEX_FONT_PAGE_WIDTH;
+    g->t1 = (float)y1 / TEX_FONT_PAGE_HEIGHT;
+    g->s2 = (float)x2 / TEX_FONT_PAGE_WIDTH;
+    g->t2 = (float)y2 / TEX_FONT_PAGE_HEIGHT;
+    g->ascent = (float)(baseline - y1);
+    g->width = (float)(x2 - x1);
+    g->height = (float)(y2 - y1);
+}
+
+// Registers every glyph the table gives the font at index `source`.
+static void tex_font_register_table(tex_font *font, int source)
+{
+    for (int i = 0; i < text_glyph_table_total; i++) {
+        const text_glyph_entry *e = &text_glyph_table[i];
+        if (e->font != source)
+            continue;
+        tex_font_register_glyph(font, e->code, e->x1, e->y1, e->x2, e->y2, e->baseline);
+        font->glyphs[e->code].texture = e->texture;
+    }
+}
+
+// Pages beyond the six fixed ones hold the glyphs that did not fit their font's page.
+static void tex_font_load_extra_pages()
+{
+    for (int i = 0; i < text_atlas_pages_total; i++) {
+        const text_atlas_page *p = &text_atlas_pages[i];
+        if (p->texture < TEX_FONT_FIXED_PAGES)
+            continue;
+        if (const text_bitmap *b = tex_font_bitmap(p->bitmap))
+            tex_font_load_channel(b, p->channel, p->texture, p->threshold);
+    }
+}
+
+void tex_font_register_fonts()
+{
+    for (int f = 0; f < TEX_FONT_TOTAL; f++) {
+        tex_font *font = tex_font_records[f];
+        const tex_font_spec *spec = &TEX_FONT_TABLE[f];
+        tex_font_load_wipe_character_set(font);
+        font->texture = spec->texture;
+        font->spacing = spec->spacing;
+        font->margin = spec->margin;
+        tex_font_register_table(font, f == TEX_FONT_TABLE_CLOSE ? TEX_FONT_TABLE_CLOSE_SOURCE : f);
+    }
+}
+
+// The context the textures were made in (gl_context_generation).
+static uint32_t tex_font_context;
+
+int tex_font_init()
+{
+    tex_font_textures_total = 0;
+    tex_font_context = gl_context_generation;
+    tex_font_load_bitmap(139, 0, 128, 1, 255, 2, 255);
+    tex_font_load_bitmap(141, 3, 255, 4, 255, 5, 255);
+    tex_font_load_extra_pages();
+    tex_font_register_fonts();
+    return 0;
+}
+
+void tex_font_release()
+{
+    // Textures of a context that is gone are forgotten: their names may belong to another
+    // texture of the current context.
+    if (tex_font_textures_total > 0 && tex_font_context == gl_context_generation)
+        glDeleteTextures(tex_font_textures_total, tex_font_textures);
+    memset(tex_font_textures, 0, sizeof tex_font_textures);
+    tex_font_textures_total = 0;
+}
+
+// ---- measuring ----------------------------------------------------------------------------
+
+static int tex_font_format(char *text, const char *format, va_list args)
+{
+    int n = vsnprintf(text, TEX_FONT_FORMAT_BUFFER, format, args);
+    if (n < 0) {
+        text[0] = 0;
+        return 0;
+    }
+    // A text cut to the longest length keeps whole characters.
+    size_t length = (size_t)n < (size_t)TEX_FONT_FORMAT_BUFFER ? (size_t)n : (size_t)TEX_FONT_FORMAT_BUFFER - 1;
+    length = utf8_cut_length(text, length, TEX_FONT_TEXT_MAX);
+    text[length] = 0;
+    return (int)length;
+}
+
+// The glyph drawn for a code point, or null when it draws nothing and advances like a space.
+static const tex_font_glyph *tex_font_glyph_for(const tex_font *font, int32_t code_point)
+{
+    if (code_point <= ' ' || code_point >= TEX_FONT_GLYPHS)
+        return nullptr;
+    const tex_font_glyph *g = &font->glyphs[code_point];
+    return g->code != 0 ? g : nullptr;
+}
+
+static float tex_font_advance(const tex_font *font, const tex_font_glyph *g)
+{
+    float width = g ? g->width : font->glyphs['i'].width;
+    return width + font->spacing - font->margin;
+}
+
+float tex_font_text_width(const tex_font *font, const char *text, size_t length)
+{
+    float w = 0;
+    for (size_t at = 0; at < length;) {
+        int32_t code_point;
+        at += (size_t)utf8_decode(text + at, length - at, &code_point);
+        w += tex_font_advance(font, tex_font_glyph_for(font, code_point));
+    }
+    return w + font->margin;
+}
+
+int tex_font_get_string_width(const tex_font *font, const char *format, ...)
+{
+    if (!format)
+        return 0;
+    char text[TEX_FONT_FORMAT_BUFFER];
+    va_list args;
+    va_start(args, format);
+    int length = tex_font_format(text, format, args);
+    va_end(args);
+    return (int)tex_font_text_width(font, text, (size_t)length);
+}
+
+// ---- drawing ------------------------------------------------------------------------------
+
+static float tex_font_round(float v)
+{
+    return roundf(v);   // halves away from zero
+}
+
+// The window-pixel projection and the fixed state text is drawn with.
+static void tex_font_begin_window_pixels()
+{
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, scene_floor.window_width, scene_floor.window_height, 0, 0, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glCullFace(GL_FRONT);
+    glDisable(GL_DEPTH_TEST);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_BLEND);
+    glEnable(GL_TEXTURE_2D);
+    glNormal3f(-0.0f, -0.0f, 1.0f);
+}
+
+static void tex_font_end_window_pixels(GLint cull_face)
+{
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glCullFace((GLenum)cull_face);
+    glPopMatrix();
+    glEnable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+static void tex_font_bind(int texture)
+{
+    glBindTexture(GL_TEXTURE_2D, texture >= 0 && texture < TEX_FONT_TEXTURES_MAX ? tex_font_textures[texture] : 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+}
+
+void tex_font_start_glyph(const tex_font *font)
+{
+    glMaterialfv(GL_FRONT, GL_SPECULAR, tex_font_specular);
+    glMaterialf(GL_FRONT, GL_SHININESS, 0);
+    glMaterialfv(GL_FRONT, GL_EMISSION, tex_font_emission);
+    tex_font_bind(font->texture);
+}
+
+// The four corners of a glyph whose baseline starts at (x, y); the negated t coordinates,
+// with GL_REPEAT, address the bottom-up rows from the top of the picture.
+static void tex_font_glyph_quad(const tex_font_glyph *g, float x, float y)
+{
+    float top = y - g->ascent;
+    glTexCoord2f(g->s1, -g->t1);
+    glVertex2f(x, top);
+    glTexCoord2f(g->s2, -g->t1);
+    glVertex2f(x + g->width, top);
+    glTexCoord2f(g->s2, -g->t2);
+    glVertex2f(x + g->width, top + g->height);
+    glTexCoord2f(g->s1, -g->t2);
+    glVertex2f(x, top + g->height);
+}
+
+void tex_font_draw_glyph(const tex_font *font, int character, float x, float y)
+{
+    const tex_font_glyph *g = tex_font_glyph_for(font, character);
+    if (!g)
+        return;
+    glLoadIdentity();
+    glBegin(GL_QUADS);
+    tex_font_glyph_quad(g, x, y);
+    glEnd();
+}
+
+// Draws the text from pen position (x, y), binding a spill page only for the glyphs on it.
+static void tex_font_draw_text(const tex_font *font, const char *text, size_t length, float x, float y)
+{
+    int bound = font->texture;
+    glLoadIdentity();
+    glBegin(GL_QUADS);
+    for (size_t at = 0; at < length;) {
+        int32_t code_point;
+        at += (size_t)utf8_decode(text + at, length - at, &code_point);
+        const tex_font_glyph *g = tex_font_glyph_for(font, code_point);
+        if (g && g->texture != bound) {
+            glEnd();
+            bound = g->texture;
+            tex_font_bind(bound);
+            glBegin(GL_QUADS);
+        }
+        if (g)
+            tex_font_glyph_quad(g, tex_font_round(x), y);
+        x += tex_font_advance(font, g);
+    }
+    glEnd();
+}
+
+void tex_font_printf(const tex_font *font, float x, float y, const char *format, ...)
+{
+    if (!format)
+        return;
+    char text[TEX_FONT_FORMAT_BUFFER];
+    va_list args;
+    va_start(args, format);
+    int length = tex_font_format(text, format, args);
+    va_end(args);
+    GLint cull_face = GL_BACK;
+    glGetIntegerv(GL_CULL_FACE_MODE, &cull_face);
+    tex_font_begin_window_pixels();
+    tex_font_start_glyph(font);
+    tex_font_draw_text(font, text, (size_t)length, tex_font_round(x), tex_font_round(y));
+    tex_font_end_window_pixels(cull_face);
+}
+
+// ---- many texts at once --------------------------------------------------------------------
+
+// Per page, the corners of every glyph added: x, y, s, t, then red, green, blue, alpha.
+// Kept between frames, so a steady page allocates nothing.
+constexpr int TEX_FONT_VERTEX_FLOATS = 8;
+static std::vector<float> tex_font_batch_vertices[TEX_FONT_TEXTURES_MAX];
+
+void tex_font_batch_begin()
+{
+    for (std::vector<float> &v : tex_font_batch_vertices)
+        v.clear();
+}
+
+static void tex_font_batch_corner(std::vector<float> &v, float x, float y, float s, float t, const float colour[4])
+{
+    const float corner[TEX_FONT_VERTEX_FLOATS] = {x, y, s, t, colour[0], colour[1], colour[2], colour[3]};
+    v.insert(v.end(), corner, corner + TEX_FONT_VERTEX_FLOATS);
+}
+
+void tex_font_batch_text(const tex_font *font, float x, float y, const float colour[4], const char *text)
+{
+    size_t length = utf8_cut_length(text, strlen(text), TEX_FONT_TEXT_MAX);
+    x = tex_font_round(x);
+    y = tex_font_round(y);
+    for (size_t at = 0; at < length;) {
+        int32_t code_point;
+        at += (size_t)utf8_decode(text + at, length - at, &code_point);
+        const tex_font_glyph *g = tex_font_glyph_for(font, code_point);
+        if (g && g->texture >= 0 && g->texture < TEX_FONT_TEXTURES_MAX) {
+            std::vector<float> &v = tex_font_batch_vertices[g->texture];
+            float left = tex_font_round(x), top = y - g->ascent;
+            tex_font_batch_corner(v, left, top, g->s1, -g->t1, colour);
+            tex_font_batch_corner(v, left + g->width, top, g->s2, -g->t1, colour);
+            tex_font_batch_corner(v, left + g->width, top + g->height, g->s2, -g->t2, colour);
+            tex_font_batch_corner(v, left, top + g->height, g->s1, -g->t2, colour);
+        }
+        x += tex_font_advance(font, g);
+    }
+}
+
+void tex_font_batch_end()
+{
+    GLint cull_face = GL_BACK;
+    glGetIntegerv(GL_CULL_FACE_MODE, &cull_face);
+    tex_font_begin_window_pixels();
+    glMaterialfv(GL_FRONT, GL_SPECULAR, tex_font_specular);
+    glMaterialf(GL_FRONT, GL_SHININESS, 0);
+    glMaterialfv(GL_FRONT, GL_EMISSION, tex_font_emission);
+    glLoadIdentity();
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    const GLsizei stride = TEX_FONT_VERTEX_FLOATS * sizeof(float);
+    for (int t = 0; t < TEX_FONT_TEXTURES_MAX; t++) {
+        const std::vector<float> &v = tex_font_batch_vertices[t];
+        if (v.empty())
+            continue;
+        tex_font_bind(t);
+        glVertexPointer(2, GL_FLOAT, stride, v.data());
+        glTexCoordPointer(2, GL_FLOAT, stride, v.data() + 2);
+        glColorPointer(4, GL_FLOAT, stride, v.data() + 4);
+        glDrawArrays(GL_QUADS, 0, (GLsizei)(v.size() / TEX_FONT_VERTEX_FLOATS));
+    }
+    glDisable(GL_COLOR_MATERIAL);
+    glPopClientAttrib();
+    tex_font_end_window_pixels(cull_face);
+    tex_font_batch_begin();
+}
