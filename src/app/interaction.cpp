@@ -15,6 +15,8 @@ static void app_interaction_overlay(scene_overlay *o)
     o->line_from_node = app_line_draw_mode == 1 ? app_line_from_node : -1;
     o->align_from_node = app_align_mode == 1 ? app_align_from_node : -1;
     o->align_to_node = app_align_mode == 1 ? app_align_to_node : -1;
+    o->align_mode = app_align_mode == 1;
+    o->node_grabbed = app_node_grabbed == 1;
 }
 
 void app_interaction_connect_scene()
