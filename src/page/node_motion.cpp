@@ -131,18 +131,50 @@ constexpr int NODE_MOVE_WORDS = (NODE_MOVE_SLOTS + 63) / 64;
 // main thread against a page no one could build by hand.
 constexpr int NODE_MOVE_SWEEPS_MAX = 4 * MAX_NODES * NODE_MOVE_STEPS;
 
-static float node_move_left[NODE_MOVE_SLOTS], node_move_right[NODE_MOVE_SLOTS];
-static float node_move_bottom[NODE_MOVE_SLOTS], node_move_top[NODE_MOVE_SLOTS];
-static int32_t node_move_free[NODE_MOVE_SLOTS];   // 1 while the node's pushed_by is -1
+// Four lanes at a time (GCC and Clang vector types; SSE on x86-64, plain code elsewhere).
+typedef float node_v4f __attribute__((vector_size(16)));
+typedef int32_t node_v4i __attribute__((vector_size(16)));
+constexpr int NODE_MOVE_LANES = 4;
+
+alignas(16) static float node_move_left[NODE_MOVE_SLOTS];
+alignas(16) static float node_move_right[NODE_MOVE_SLOTS];
+alignas(16) static float node_move_bottom[NODE_MOVE_SLOTS];
+alignas(16) static float node_move_top[NODE_MOVE_SLOTS];
+alignas(16) static int32_t node_move_free[NODE_MOVE_SLOTS];   // ~0 while pushed_by is -1, else 0
+// Per block of NODE_MOVE_BLOCK nodes, a box around all of their boxes; during a pass it
+// only grows, so a block whose box a mover misses holds nothing the mover can hit.
+struct node_move_bounds { float left, right, bottom, top; };
+static node_move_bounds node_move_block_bounds[NODE_MOVE_SLOTS / NODE_MOVE_BLOCK];
 static uint64_t node_move_pending[NODE_MOVE_WORDS];
 
-static void node_move_box_update(int i)
+static float node_min(float a, float b)
+{
+    return a < b ? a : b;
+}
+
+static float node_max(float a, float b)
+{
+    return a > b ? a : b;
+}
+
+static void node_move_box_store(int i)
 {
     const node_record *n = &node[i];
     node_move_left[i] = n->x + n->min_x;
     node_move_right[i] = n->x + n->max_x;
     node_move_bottom[i] = n->y + n->min_y;
     node_move_top[i] = n->y + n->max_y;
+}
+
+// After node i moved: its box, and its block's box grown to hold it.
+static void node_move_box_update(int i)
+{
+    node_move_box_store(i);
+    node_move_bounds *bb = &node_move_block_bounds[i / NODE_MOVE_BLOCK];
+    bb->left = node_min(bb->left, node_move_left[i]);
+    bb->right = node_max(bb->right, node_move_right[i]);
+    bb->bottom = node_min(bb->bottom, node_move_bottom[i]);
+    bb->top = node_max(bb->top, node_move_top[i]);
 }
 
 static void node_move_mark(int i)
@@ -160,16 +192,27 @@ static void node_move_load()
 {
     for (int w = 0; w < NODE_MOVE_WORDS; w++)
         node_move_pending[w] = 0;
-    for (int i = 0; i < NODE_MOVE_SLOTS; i++) {
-        if (i >= node_total) {
-            node_move_free[i] = 0;   // never reported
-            node_move_left[i] = node_move_right[i] = node_move_bottom[i] = node_move_top[i] = 0;
-            continue;
-        }
-        node_move_box_update(i);
-        node_move_free[i] = node[i].pushed_by == -1;
+    for (int i = 0; i < node_total; i++) {
+        node_move_box_store(i);
+        node_move_free[i] = node[i].pushed_by == -1 ? ~0 : 0;
         if (!node_move_idle(&node[i]))
             node_move_mark(i);
+    }
+    // Slots past the table are never reported and widen no block.
+    for (int i = node_total; i < NODE_MOVE_SLOTS; i++) {
+        node_move_free[i] = 0;
+        node_move_left[i] = node_move_bottom[i] = INFINITY;
+        node_move_right[i] = node_move_top[i] = -INFINITY;
+    }
+    for (int k = 0; k < NODE_MOVE_SLOTS / NODE_MOVE_BLOCK; k++) {
+        node_move_bounds bb = {INFINITY, -INFINITY, INFINITY, -INFINITY};
+        for (int i = k * NODE_MOVE_BLOCK; i < (k + 1) * NODE_MOVE_BLOCK; i++) {
+            bb.left = node_min(bb.left, node_move_left[i]);
+            bb.right = node_max(bb.right, node_move_right[i]);
+            bb.bottom = node_min(bb.bottom, node_move_bottom[i]);
+            bb.top = node_max(bb.top, node_move_top[i]);
+        }
+        node_move_block_bounds[k] = bb;
     }
 }
 
@@ -188,25 +231,49 @@ static int node_move_next_pending(int from)
     return -1;
 }
 
-// node_check_collision over the flat arrays.
+static node_v4f node_v4_load(const float *p)
+{
+    return *(const node_v4f *)p;
+}
+
+static int node_v4_any(node_v4i v)
+{
+    return (v[0] | v[1] | v[2] | v[3]) != 0;
+}
+
+// node_check_collision over the flat arrays: a block of nodes is tested lane-wise, and only
+// a block with a hit is looked through for its lowest one.
 static int node_move_first_hit(int id)
 {
-    const float l = node_move_left[id], r = node_move_right[id];
-    const float b = node_move_bottom[id], t = node_move_top[id];
-    for (int base = 0; base < node_total; base += NODE_MOVE_BLOCK) {
-        uint32_t hits = 0;
-        for (int k = 0; k < NODE_MOVE_BLOCK; k++) {
-            const int j = base + k;
-            const int hit = (node_move_left[j] < r) & (l < node_move_right[j]) & (node_move_bottom[j] < t) &
-                            (b < node_move_top[j]) & node_move_free[j];
-            hits |= (uint32_t)hit << k;
+    const node_v4f l = {node_move_left[id], node_move_left[id], node_move_left[id], node_move_left[id]};
+    const node_v4f r = {node_move_right[id], node_move_right[id], node_move_right[id], node_move_right[id]};
+    const node_v4f b = {node_move_bottom[id], node_move_bottom[id], node_move_bottom[id], node_move_bottom[id]};
+    const node_v4f t = {node_move_top[id], node_move_top[id], node_move_top[id], node_move_top[id]};
+    // A node never hits itself; nothing else is tested while it looks.
+    const int32_t own = node_move_free[id];
+    node_move_free[id] = 0;
+    int found = -1;
+    for (int base = 0; base < node_total && found < 0; base += NODE_MOVE_BLOCK) {
+        const node_move_bounds &bb = node_move_block_bounds[base / NODE_MOVE_BLOCK];
+        if (!(bb.left < r[0] && l[0] < bb.right && bb.bottom < t[0] && b[0] < bb.top))
+            continue;
+        node_v4i hits[NODE_MOVE_BLOCK / NODE_MOVE_LANES];
+        node_v4i any = {0, 0, 0, 0};
+        for (int q = 0; q < NODE_MOVE_BLOCK / NODE_MOVE_LANES; q++) {
+            const int j = base + q * NODE_MOVE_LANES;
+            const node_v4i free_lanes = *(const node_v4i *)&node_move_free[j];
+            hits[q] = (node_v4_load(&node_move_left[j]) < r) & (l < node_v4_load(&node_move_right[j])) &
+                      (node_v4_load(&node_move_bottom[j]) < t) & (b < node_v4_load(&node_move_top[j])) & free_lanes;
+            any |= hits[q];
         }
-        if (id >= base && id < base + NODE_MOVE_BLOCK)
-            hits &= ~(1u << (id - base));
-        if (hits)
-            return base + __builtin_ctz(hits);
+        if (!node_v4_any(any))
+            continue;
+        for (int k = 0; k < NODE_MOVE_BLOCK && found < 0; k++)
+            if (hits[k / NODE_MOVE_LANES][k % NODE_MOVE_LANES])
+                found = base + k;
     }
-    return -1;
+    node_move_free[id] = own;
+    return found;
 }
 
 // Node i's part of a sweep. Returns 1 when it took a sub-step.
@@ -241,7 +308,7 @@ static int node_move_step(int i)
     if (n->move_steps <= 0)
         n->move_dx = n->move_dy = 0;
     n->pushed_by = -1;
-    node_move_free[i] = 1;
+    node_move_free[i] = ~0;
     if (n->move_steps <= 0)
         node_move_pending[i >> 6] &= ~(1ull << (i & 63));
     return moved;
