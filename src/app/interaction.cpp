@@ -17,6 +17,8 @@ static void app_interaction_overlay(scene_overlay *o)
     o->align_to_node = app_align_mode == 1 ? app_align_to_node : -1;
     o->line_drawing = app_line_draw_mode == 1;
     o->open_mode = open_mode;
+    o->align_mode = app_align_mode == 1;
+    o->node_grabbed = app_node_grabbed == 1;
 }
 
 void app_interaction_connect_scene()

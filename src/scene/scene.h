@@ -31,6 +31,8 @@ struct scene_overlay {
     int align_to_node;     // ... towards this one
     int line_drawing;      // a link is being drawn (labels keep their colour)
     int open_mode;         // 1: the page came from outside, so only Home leads back
+    int align_mode;        // the user is choosing a node to align with: nothing starts to spin
+    int node_grabbed;      // a node is being dragged: no node is pushed back onto the floor
 };
 // Filled in by the application at start-up; without it the scene draws no overlay.
 extern void (*scene_overlay_source)(scene_overlay *out);
@@ -155,3 +157,32 @@ void scene_page_back();
 void scene_page_back_home();
 void scene_page_out_transition(int backwards);
 void scene_page_in_transition(int backwards);
+
+// ---- the scene step and the loops that run steps of their own (scene_frame.cpp) -----------
+// Hover effect states of a node (effect_state); effect_frame counts steps inside a state.
+enum {
+    SCENE_EFFECT_IDLE = 0,
+    SCENE_EFFECT_RISING = 1,       // scale follows node_effect_bounce1
+    SCENE_EFFECT_HOVERING = 2,     // waits SCENE_HOVER_WAIT_STEPS steps
+    SCENE_EFFECT_SPINNING = 3,     // spins, or waits when there is no room to spin
+    SCENE_EFFECT_SETTLING = 4,     // scale follows node_effect_bounce2, the turn goes back
+    SCENE_EFFECT_RELEASING = 5,    // grabbed: the turn goes back, the hovered size stays
+};
+constexpr int SCENE_HOVER_WAIT_STEPS = 80;
+constexpr int SCENE_FLOOR_THROW_STEPS = 30;   // steps a thrown floor glides
+// 1 when another object or page object stands too close to node i for it to spin (within
+// the radius its largest half-extent sweeps); labels do not count. 0 otherwise.
+int scene_check_for_rotation_space(int i);
+// Before an action menu opens and before Back: stops the floor, lets the hovered node
+// settle without a bounce and every other effect run out, stepping the scene (and, with
+// object transitions on, drawing every 25 ms) until no node is past rising; then draws.
+// At most SCENE_SETTLE_STEPS_MAX steps: a node held hovered or hidden by the caller
+// cannot keep the menu from opening.
+void scene_prepare_for_menu_activation();
+constexpr int SCENE_SETTLE_STEPS_MAX = 40;
+// Pushes every other node out of node a's box, pass after pass (drawn, at least 12 ms
+// apart) until no node overlaps it. The caller usually hides node a meanwhile.
+void scene_nodes_avoid_node_area(int a);
+// Which way node from can line up with node to (0, 1 column, 2 row: node_align_node_at),
+// with the mouse where the window last saw it.
+int node_align_node(int from, int to);

@@ -43,7 +43,3 @@ void scene_page_in_transition(int backwards)
 {
     scene_request_redraw();
 }
-
-void scene_process_frame()
-{
-}

@@ -44,7 +44,7 @@ void (*scene_overlay_source)(scene_overlay *out);
 
 scene_overlay scene_overlay_now()
 {
-    scene_overlay o{0, -1, -1, -1, 0, 0};
+    scene_overlay o{0, -1, -1, -1, 0, 0, 0, 0};
     if (scene_overlay_source)
         scene_overlay_source(&o);
     return o;
