@@ -614,13 +614,15 @@ int get_default_browser_exe(char *out)
         return 1;
     if (desktop_entry_is_entry(browser))
         return desktop_entry_program(browser, out);
-    char *text = browser;
-    if (text[0] == '"') {
-        text++;
-        if (char *quote = strchr(text, '"'))
+    // A quoted program path is taken whole; an unquoted one is split from its arguments.
+    if (browser[0] == '"') {
+        char *quote = strchr(browser + 1, '"');
+        if (quote)
             *quote = 0;
+        utf8_copy(out, browser + 1, RUN_TEXT_MAX + 1);
+        return out[0] ? 0 : 1;
     }
     char arguments[RUN_TEXT_MAX + 1];
-    command_line_seperate(text, out, arguments);
+    command_line_seperate(browser, out, arguments);
     return out[0] ? 0 : 1;
 }

@@ -92,14 +92,16 @@ int menu_icon_cache_key(const char *command, char *key)
         strcpy(key, MENU_ICON_HTTP_KEY);
         return 0;
     }
-    const char *start = text;
+    // A quoted program is the quoted text, spaces and all: quotes are how a path with
+    // spaces is written in a command.
     if (text[0] == '"') {
-        start = text + 1;
         if (char *quote = strchr(text + 1, '"'))
             *quote = 0;
+        memcpy(key, text + 1, strlen(text + 1) + 1);
+        return key[0] ? 0 : 1;
     }
     char arguments[RUN_TEXT_MAX + 1];
-    command_line_seperate(start, key, arguments);
+    command_line_seperate(text, key, arguments);
     return key[0] ? 0 : 1;
 }
 

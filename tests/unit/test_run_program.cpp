@@ -402,6 +402,8 @@ TEST_F(RunDesktopEntry, DefaultBrowserProgram)
     } cases[] = {
         {firefox, 0, "/usr/lib/my browser/browser"},
         {"\"/opt/b/browser\" --new %s", 0, "/opt/b/browser"},
+        {"\"/opt/my browser/run\" %s", 0, "/opt/my browser/run"},
+        {"/opt/b/run --new %s", 0, "/opt/b/run"},
         {"/usr/bin/x-www-browser", 0, "/usr/bin/x-www-browser"},
         {tmp.file("apps/none.desktop"), 1, ""},
         {"", 1, ""},
