@@ -52,8 +52,7 @@ extern int menu_icon_overflow_next;    // the ring entry a new icon takes
 // The cache key of a command into key (MENU_ICON_KEY_MAX + 1 bytes): "_HTTP_" for every
 // web address (they share the default browser's icon); for a command that begins with a
 // double quote the text up to the next one; otherwise the program part of the command
-// (command_line_seperate). 0 made,
-// 1 the command (or its program part) is empty.
+// (command_line_seperate). 0 made, 1 the command (or its program part) is empty.
 int menu_icon_cache_key(const char *command, char *key);
 
 // The icon for a command, owned by the cache; null when the text is empty or no icon can
