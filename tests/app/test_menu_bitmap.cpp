@@ -47,6 +47,7 @@ TEST(MenuBitmap, FadeRule)
         {0x0000FF00, 0x0000FF00},   // whatever its alpha
         {0xFF00FF01, 0xFF959595},   // (0, 255, 1): (256 / 3 = 85) + 64 = 149
         {0x80808080, 0x80BEBEBE},   // 128 + 64 = 192, capped; alpha kept
+        {0xFF7F7F7F, 0xFFBEBEBE},   // 127 + 64 = 191, capped
         {0xFF7E7E7E, 0xFFBEBEBE},   // 126 + 64 = 190 exactly
         {0xFF7D7D7D, 0xFFBDBDBD},   // 125 + 64 = 189
     };
