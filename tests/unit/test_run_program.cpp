@@ -479,7 +479,8 @@ TEST_F(RunReal, DesktopEntryWithFieldCodesAndPath)
 TEST_F(RunReal, MissingProgramOrFolderFailsAtOnce)
 {
     std::string script = recorder(tmp.file("bin/record.sh"));
-    write_text(tmp.file("bin/plain.txt"), "not a program");
+    std::string plain = tmp.file("bin/plain.txt");
+    write_text(plain, "not a program");
     std::string no_folder = tmp.file("no such folder");
     struct {
         std::vector<const char *> argv;
@@ -488,7 +489,7 @@ TEST_F(RunReal, MissingProgramOrFolderFailsAtOnce)
     } cases[] = {
         {{"/nonexistent/program", nullptr}, nullptr, 1},
         {{"pelmora-no-such-program", nullptr}, nullptr, 1},
-        {{tmp.file("bin/plain.txt").c_str(), nullptr}, nullptr, 1},
+        {{plain.c_str(), nullptr}, nullptr, 1},
         {{script.c_str(), nullptr}, no_folder.c_str(), 1},
         {{script.c_str(), nullptr}, tmp.path.c_str(), 0},
     };
