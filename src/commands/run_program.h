@@ -1,0 +1,95 @@
+// Running an action's command: telling web addresses from programs, splitting a program
+// from its arguments, starting it detached without a shell, searching the usual program
+// folders for a bare name, starting desktop entries as the desktop would, and handing
+// documents, folders and addresses to the desktop's "open". Also the "$NAME" substitution
+// and the default browser's program. Plain data level: no GL, no toolkit.
+#pragma once
+
+constexpr int RUN_TEXT_MAX = 260;   // characters of a command, program, argument part, path
+
+// ---- words ----------------------------------------------------------------------------
+constexpr int RUN_MAX_WORDS = 128;
+constexpr int RUN_WORDS_TEXT = 4096;
+
+// Words of a command line: word[0 .. total) point into text and word[total] is null, so
+// word serves as an argument vector. Points into itself: fill in place, never copy.
+struct run_words {
+    int total;
+    const char *word[RUN_MAX_WORDS + 1];
+    char text[RUN_WORDS_TEXT];
+};
+
+// Splits a command line into words: spaces and tabs separate them, double quotes group
+// (and are dropped), three double quotes in a row give one literal quote, empty words
+// are dropped. 0 split, 1 more words or text than the table holds.
+int run_split_command(const char *command, run_words *out);
+
+// ---- the command ----------------------------------------------------------------------
+// 0 when text begins with "http:", "HTTP:", "https:" or "HTTPS:" (exactly these), else 1.
+int is_url(const char *text);
+
+// Splits a command into the program (at most 260 characters, into program[261]) and the
+// arguments (into arguments[261], empty when there are none). A command that names an
+// existing file or folder as a whole is all program (an unquoted document path with
+// spaces). Otherwise it is cut at the first space at or after the split point: for a
+// text with "/", the first of ".exe", ".EXE", ".com", ".COM", ".bat", ".BAT", ".cmd",
+// ".CMD", ".AppImage", ".sh" found in it (looked for in that order); for a bare name, or
+// a path with none of them, the start of the text.
+void command_line_seperate(const char *command, char *program, char *arguments);
+
+// Looks for a file called name (compared without regard to ASCII case) in folder and,
+// with recurse = 1, in its subfolders, depth first in the order the folder lists them.
+// depth_limit counts the folder levels searched, the folder itself being level 1: 3
+// searches the folder and two levels below it; 0 means no limit. Hidden folders (names
+// beginning with ".") and links to folders are not entered; a match must be a regular
+// file (a link to one counts). 0 found, with folder + "/" + the name as stored on disk in
+// out (261 bytes); 1 not found (or the path would be longer than 260 characters).
+int finder_find(const char *folder, const char *name, int recurse, int depth_limit, char *out);
+
+// Where a bare program name that PATH does not know is looked for, in order. "~/" is the
+// home folder (HOME). Tests point run_program_roots at a table of their own.
+struct run_search_root {
+    const char *folder;
+    int depth_limit;   // as finder_find counts it
+};
+extern const run_search_root *run_program_roots;
+extern int run_program_root_total;
+
+// Starts a command (cut to 260 characters). Web addresses go to the desktop's handler
+// and count as started; a command containing ".pelm" is refused; a desktop entry starts
+// its application; otherwise the words start as a program (PATH searched), then a bare
+// name is looked for under run_program_roots, and last the desktop opens the text as a
+// document, folder or address, failing for a local path that does not exist. No shell
+// ever reads the command. 0 something was started, 1 failure. Returns as soon as the
+// program is executed: it is never waited for.
+int run_program(const char *command);
+
+// Replaces every occurrence of name in text by value, in place; the result is cut (on a
+// character boundary) to size - 1 bytes. The search resumes behind each replacement, so
+// a value that contains name is not expanded again. An empty name changes nothing.
+void variable_substitute(char *text, const char *name, const char *value, int size);
+
+// The default web browser's program into out (261 bytes): the first word of its desktop
+// entry's Exec= line, or the program part of the path the platform gave. 0 found, 1 none.
+int get_default_browser_exe(char *out);
+
+// ---- desktop entries ------------------------------------------------------------------
+// 1 when path ends in ".desktop".
+int desktop_entry_is_entry(const char *path);
+
+// Starts the application of the desktop entry at path, as the desktop would: its Exec=
+// words with the field codes removed (extra words, when given, take the place of the
+// first file or address code standing alone: %f %F %u %U), in the folder of Path=, in
+// the terminal when Terminal=true. A "Link" entry opens its URL=. An entry that is hidden
+// (Hidden=true, NoDisplay=true), is no application or link, has no Exec= (or its TryExec=
+// program is missing), is not a readable regular file or cannot be started fails.
+// 0 started, 1 failure.
+int desktop_entry_start(const char *path, const char *const *extra, int extra_total);
+
+// The Icon= value of the entry at path into out (cap bytes). 0 found, 1 none.
+int desktop_entry_icon(const char *path, char *out, int cap);
+
+// Finds the installed entry id (such as "firefox.desktop") in the applications folders
+// of XDG_DATA_HOME (default ~/.local/share) and XDG_DATA_DIRS (default
+// /usr/local/share:/usr/share), in that order. 0 with its path in out, 1 not found.
+int desktop_entry_locate(const char *id, char *out, int cap);

@@ -1,0 +1,21 @@
+// Starting programs detached, straight from an argument vector (never through a shell),
+// and finding programs along PATH. Plain POSIX, shared by the platforms: the program
+// starts what the user asked for and never waits for it.
+#pragma once
+
+// Starts argv[0] with argv (a NULL-terminated vector). A name without "/" is searched
+// along PATH, as execvp does; a name with "/" is run as given. folder, when not null or
+// empty, is the child's working folder. The child gets its own session (closing the
+// launcher's terminal does not hang it up), /dev/null as standard input, no descriptor
+// above 2, the default signal handlers and an empty signal mask; it inherits the
+// environment. A helper thread reaps it when it ends, so no zombie stays behind.
+// Returns 0 once the program has been executed, 1 when it could not be (not found, not
+// executable, the folder missing): the C library reports a failed exec synchronously.
+// Costs one clone and exec; nothing waits for the program itself.
+int spawn_detached(const char *const *argv, const char *folder);
+
+// Finds a program: a name with "/" must itself be an executable regular file; a bare name
+// is searched in the folders of PATH in order (empty entries, which would mean the
+// current folder, are skipped; with PATH unset "/usr/local/bin:/usr/bin:/bin"). Writes the
+// path found into out (cap bytes). 0 found, 1 not found or the path does not fit.
+int spawn_find_program(const char *name, char *out, int cap);
