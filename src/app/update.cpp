@@ -36,6 +36,7 @@ uint32_t auto_update_download_pause_ms = 1500;
 std::atomic<int> auto_update_check_finished{0};
 int auto_update_state = 2;
 int (*auto_update_launch)(const char *path) = auto_update_launch_default;
+int (*auto_update_create_file)(const char *path) = http_client_create_file;
 
 static const char AUTO_UPDATE_VERSION_TAG[] = "<current_version>";
 static const int AUTO_UPDATE_VERSION_MAX = 10;
@@ -399,7 +400,7 @@ static int auto_update_create_installer_file()
     char paths[AUTO_UPDATE_PATH_TOTAL][260];
     int total = auto_update_installer_paths(paths, AUTO_UPDATE_PATH_TOTAL);
     for (int i = 0; i < total; i++) {
-        int fd = http_client_create_file(paths[i]);
+        int fd = auto_update_create_file(paths[i]);
         if (fd >= 0) {
             str_copy(auto_update_file_name, paths[i], sizeof auto_update_file_name);
             return fd;

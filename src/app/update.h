@@ -72,6 +72,8 @@ typedef void (*auto_update_notify_fn)(void *context, int code, int value);
 // when others may write it, has the sticky bit (so nobody can swap the file). Writes the
 // candidate paths into paths (each 260 bytes), returns how many.
 int auto_update_installer_paths(char paths[][260], int cap);
+// Creates one candidate installer file; http_client_create_file, swapped by tests.
+extern int (*auto_update_create_file)(const char *path);
 // The download thread's work on the calling thread: creates the file, requests
 // "/pelmora_setup.exe" in twentieths, fetches "/pelmora_setup.exe.sig" and checks it with
 // the public key of the options; notifies as above.

@@ -179,6 +179,7 @@ protected:
         else
             unsetenv("TMPDIR");
         auto_update_launch = auto_update_launch_default;
+        auto_update_create_file = http_client_create_file;
         auto_update_check_wait_ms = 2000;
         auto_update_download_pause_ms = 1500;
         options_set_defaults();
@@ -462,6 +463,37 @@ TEST_F(UpdateServer, NoServerIsARequestFailure)
     EXPECT_EQ(r.codes, std::vector<int>{AUTO_UPDATE_REQUEST_FAILED});
     struct stat st;
     EXPECT_NE(stat(folder.file("tmp/pelmora_setup.exe").c_str(), &st), 0);
+}
+
+std::vector<std::string> create_attempts;
+int refuse_create(const char *path)
+{
+    create_attempts.push_back(path);
+    return -1;
+}
+
+TEST_F(UpdateServer, FoldersAreTriedInOrderAndNoneIsCode1)
+{
+    server.set("/pelmora_setup.exe", http_ok(std::string(100, 'x')));
+    std::string home = folder.file("home");
+    ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+    const char *saved_home = getenv("HOME");
+    std::string saved = saved_home ? saved_home : "";
+    setenv("HOME", home.c_str(), 1);
+    create_attempts.clear();
+    auto_update_create_file = refuse_create;
+    recorded r;
+    auto_update_check_download_new_version_thread_func(record_notification, &r);
+    if (saved_home)
+        setenv("HOME", saved.c_str(), 1);
+    else
+        unsetenv("HOME");
+    EXPECT_EQ(r.codes, std::vector<int>{AUTO_UPDATE_NO_FILE});
+    EXPECT_TRUE(server.requests().empty()) << "asked the server without a file to write";
+    // /var/tmp and /tmp are tried when they are safe folders, as they are on any Linux.
+    std::vector<std::string> expected = {folder.file("tmp/pelmora_setup.exe"), "/var/tmp/pelmora_setup.exe",
+                                         "/tmp/pelmora_setup.exe", home + "/pelmora_setup.exe"};
+    EXPECT_EQ(create_attempts, expected);
 }
 
 TEST_F(UpdateServer, UnsafeTemporaryFoldersAreSkipped)
