@@ -85,6 +85,19 @@ static void http_client_take_proxy(const char *proxy_text)
     proxy_host[n] = 0;
 }
 
+// The decimal number at the start of text like atoi, but held at 65536 once it passes
+// the largest port, so no run of digits overflows; connecting refuses it.
+static int http_client_port_number(const char *text)
+{
+    int value = 0;
+    for (const char *p = text; *p >= '0' && *p <= '9'; p++) {
+        value = value * 10 + (*p - '0');
+        if (value > 65535)
+            return 65536;
+    }
+    return value;
+}
+
 // Cuts the port off proxy_host: "host:port", or "[v6 address]:port".
 static void http_client_split_proxy_port(void)
 {
@@ -96,7 +109,7 @@ static void http_client_split_proxy_port(void)
             return;
         colon = close[1] == ':' ? close + 1 : nullptr;
         size_t inner = (size_t)(close - proxy_host - 1);
-        int port = colon ? atoi(colon + 1) : 80;
+        int port = colon ? http_client_port_number(colon + 1) : 80;
         memmove(proxy_host, proxy_host + 1, inner);
         proxy_host[inner] = 0;
         proxy_port = port;
@@ -106,7 +119,7 @@ static void http_client_split_proxy_port(void)
     if (!colon)
         return;
     *colon = 0;
-    proxy_port = atoi(colon + 1);
+    proxy_port = http_client_port_number(colon + 1);
 }
 
 void http_client_apply_proxy_setting(const char *proxy_text, const char *bypass_text)
@@ -276,11 +289,9 @@ int http_client_parse_url(const char *address, char *host, char *path, int *port
     if (*p == ':') {
         p++;
         size_t n = strcspn(p, "/\\?#");
-        long value = 0;
-        for (size_t i = 0; i < n && i < 255 && p[i] >= '0' && p[i] <= '9' && value < 1000000; i++)
-            value = value * 10 + (p[i] - '0');
+        int value = http_client_port_number(p);
         if (value != 0)
-            *port = (int)value;
+            *port = value;
         p += n;
     }
     if (strlen(p) >= 2) {

@@ -40,6 +40,7 @@ TEST(HttpClientAddress, ParsesHostPortAndPath)
         {"http://host:0/p", 0, "host", "/p", 80},
         {"http://host:/p", 0, "host", "/p", 80},
         {"http://host:81", 0, "host", "/", 81},
+        {"http://host:99999999999999999999/", 0, "host", "/", 65536},
         {"http://a\\b", 0, "a", "\\b", 80},
         {"http://[::1]:8081/v", 0, "::1", "/v", 8081},
         {"http://" + long_host + "/x", 0, std::string(255, 'h'), "/x", 80},
@@ -81,6 +82,9 @@ TEST(HttpClientProxy, SettingTextGivesHostAndPort)
         {"proxy.lan:8080", "proxy.lan", 8080},
         {"[::1]:3129", "::1", 3129},
         {"[fe80::1]", "fe80::1", 80},
+        {"proxy:99999999999999999999", "proxy", 65536},
+        {"proxy:65535", "proxy", 65535},
+        {"proxy:", "proxy", 0},
         {"", "", 80},
     };
     for (auto &c : cases) {
@@ -566,6 +570,7 @@ TEST_F(HttpClientServer, ConnectionFailures)
     server.stop();
     char *buffer = nullptr;
     EXPECT_EQ(http_client_download(address.c_str(), &buffer), 3);
+    EXPECT_EQ(http_client_download("http://127.0.0.1:70000/doc", &buffer), 3);
     EXPECT_EQ(http_client_download("http://no-such-host.invalid/doc", &buffer), 2);
     EXPECT_EQ(http_client_download("https://127.0.0.1/doc", &buffer), 11);
     EXPECT_EQ(http_client_download_to_disk("ftp://127.0.0.1/doc", folder.file("x").c_str()), 11);
