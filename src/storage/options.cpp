@@ -44,6 +44,34 @@ static const int OPTIONS_MAX_ZOOM = 8;
 static const int OPTIONS_TEXT_MAX = 4096;
 static const int OPTIONS_PATH_MAX = 600;
 
+const char options_default_update_server[] = "http://update.pelmora.org";
+const char options_default_update_server_name[] = "update.pelmora.org";
+// The public half of the project's release key; the private half never enters the sources.
+const char options_default_update_public_key[] = "s7pn0I6OiFxI0UDW/FkcpGixMqiDDWYA23cd3ELalyM=";
+
+// The update server's settings follow the table's fields in the file, each written only
+// when it differs from its default, so files of users who never set them keep their bytes.
+struct options_text_setting {
+    const char *tag;
+    int offset;
+    int size;
+    const char *fallback;
+};
+
+static const options_text_setting options_update_settings[] = {
+    {"update_server", (int)offsetof(options_record, update_server), (int)sizeof(options_record::update_server),
+     options_default_update_server},
+    {"update_server_name", (int)offsetof(options_record, update_server_name),
+     (int)sizeof(options_record::update_server_name), options_default_update_server_name},
+    {"update_public_key", (int)offsetof(options_record, update_public_key),
+     (int)sizeof(options_record::update_public_key), options_default_update_public_key},
+};
+
+static char *options_text_field(options_record &o, const options_text_setting &t)
+{
+    return reinterpret_cast<char *>(&o) + t.offset;
+}
+
 #define OPTIONS_AT(field) (int)offsetof(options_record, field)
 
 const options_field options_fields[OPTIONS_FIELD_TOTAL] = {
@@ -115,6 +143,8 @@ void options_set_defaults()
             break;
         }
     }
+    for (const options_text_setting &t : options_update_settings)
+        str_copy(options_text_field(o, t), t.fallback, t.size);
 }
 
 // ---- number conversions ---------------------------------------------------------------
@@ -245,6 +275,11 @@ int options_format(char *out, int cap)
             options_put_page_colour(&t, o.default_page_colour);
             break;
         }
+    }
+    for (const options_text_setting &u : options_update_settings) {
+        const char *value = options_text_field(o, u);
+        if (strncmp(value, u.fallback, (size_t)u.size) != 0)
+            options_put(&t, "\t<%s>%.*s</%s>\n", u.tag, u.size - 1, value, u.tag);
     }
     options_put(&t, "</pelmora_options>\n");
     return t.overflow ? -1 : t.length;
@@ -381,6 +416,12 @@ static int options_read_fields(options_reader *r, int version)
     for (const options_field &f : options_fields)
         if (version >= f.since_version && options_read_field(r, f) != 0)
             return 1;
+    // An empty or over-long value keeps the default: a cut address would name another server.
+    for (const options_text_setting &t : options_update_settings) {
+        const char *text = options_get_field(r, t.tag);
+        if (text && text[0] && strlen(text) < (size_t)t.size)
+            str_copy(options_text_field(*r->o, t), text, t.size);
+    }
     return 0;
 }
 

@@ -36,7 +36,17 @@ struct options_record {
     int32_t object_inertia;
     int32_t anti_aliasing;
     int32_t text_shadows;
+    // The update server: its address, its short name in the update dialog, and the base64
+    // of the raw 32-byte Ed25519 key its installers are signed with. Written to the file
+    // only when they differ from the compiled-in defaults below.
+    char update_server[261];
+    char update_server_name[64];
+    char update_public_key[64];
 };
+
+extern const char options_default_update_server[];
+extern const char options_default_update_server_name[];
+extern const char options_default_update_public_key[];
 
 extern options_record pelmora_options;
 

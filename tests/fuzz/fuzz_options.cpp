@@ -58,6 +58,12 @@ static void fuzz_check_record()
     fuzz_check(memchr(o.default_page_colour.name, 0, sizeof o.default_page_colour.name) != nullptr,
                "colour name without terminator");
     fuzz_check(memchr(o.page_folder, 0, sizeof o.page_folder) != nullptr, "page folder without terminator");
+    fuzz_check(memchr(o.update_server, 0, sizeof o.update_server) != nullptr && o.update_server[0],
+               "update server empty or without terminator");
+    fuzz_check(memchr(o.update_server_name, 0, sizeof o.update_server_name) != nullptr && o.update_server_name[0],
+               "update server name empty or without terminator");
+    fuzz_check(memchr(o.update_public_key, 0, sizeof o.update_public_key) != nullptr && o.update_public_key[0],
+               "update key empty or without terminator");
 }
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)

@@ -722,3 +722,71 @@ TEST_F(OptionsFile, FieldTableDrivesDefaultsWriterAndReader)
     expect_same_record(pelmora_options, written);
     EXPECT_EQ(formatted(), bytes);
 }
+
+// ---- the update server settings --------------------------------------------------------
+
+namespace {
+
+struct update_setting_case {
+    const char *name;
+    std::string body;   // elements after <check_for_updates_next>
+    const char *server, *server_name, *key;
+};
+
+}  // namespace
+
+TEST_F(OptionsFile, UpdateSettingsAreReadAfterTheUpdateTime)
+{
+    const std::string next = "\t<check_for_updates_next>9</check_for_updates_next>\n";
+    const char *ds = options_default_update_server;
+    const char *dn = options_default_update_server_name;
+    const char *dk = options_default_update_public_key;
+    update_setting_case cases[] = {
+        {"none", next, ds, dn, dk},
+        {"all three", next + "\t<update_server>http://127.0.0.1:8000</update_server>\n"
+                             "\t<update_server_name>the test server</update_server_name>\n"
+                             "\t<update_public_key>AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=</update_public_key>\n",
+         "http://127.0.0.1:8000", "the test server", "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA="},
+        {"only the name", next + "\t<update_server_name>mirror</update_server_name>\n", ds, "mirror", dk},
+        {"before the update time", "\t<update_server>http://early</update_server>\n" + next, ds, dn, dk},
+        {"without the update time", "\t<update_server>http://no-time</update_server>\n", "http://no-time", dn, dk},
+        {"empty", next + "\t<update_server></update_server>\n", ds, dn, dk},
+        {"too long", next + "\t<update_server>http://" + std::string(300, 'x') + "</update_server>\n", ds, dn, dk},
+        {"longest name", next + "\t<update_server_name>" + std::string(63, 'n') + "</update_server_name>\n", ds,
+         "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn", dk},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        options_set_defaults();
+        ASSERT_EQ(load_text(options_file("002", c.body)), 0);
+        EXPECT_STREQ(pelmora_options.update_server, c.server);
+        EXPECT_STREQ(pelmora_options.update_server_name, c.server_name);
+        EXPECT_STREQ(pelmora_options.update_public_key, c.key);
+    }
+}
+
+TEST_F(OptionsFile, UpdateSettingsAreWrittenOnlyWhenTheyDiffer)
+{
+    options_set_defaults();
+    EXPECT_STREQ(pelmora_options.update_server, options_default_update_server);
+    std::string defaults = formatted();
+    EXPECT_EQ(defaults.find("update_"), std::string::npos);
+
+    str_copy(pelmora_options.update_server_name, "mirror", sizeof pelmora_options.update_server_name);
+    std::string one = formatted();
+    EXPECT_NE(one.find("\t<check_for_updates_next>0</check_for_updates_next>\n"
+                       "\t<update_server_name>mirror</update_server_name>\n</pelmora_options>\n"),
+              std::string::npos);
+    EXPECT_EQ(one.find("<update_server>"), std::string::npos);
+    EXPECT_EQ(one.find("<update_public_key>"), std::string::npos);
+
+    str_copy(pelmora_options.update_server, "http://[::1]:8080", sizeof pelmora_options.update_server);
+    str_copy(pelmora_options.update_public_key, "key", sizeof pelmora_options.update_public_key);
+    options_record written = pelmora_options;
+    ASSERT_EQ(xml_save_options(), 0);
+    options_set_defaults();
+    ASSERT_EQ(xml_load_options(), 0);
+    EXPECT_STREQ(pelmora_options.update_server, written.update_server);
+    EXPECT_STREQ(pelmora_options.update_server_name, written.update_server_name);
+    EXPECT_STREQ(pelmora_options.update_public_key, written.update_public_key);
+}

@@ -1,0 +1,533 @@
+// The update check and installer download: the check thread and its version rule, the
+// offer rules of the main loop, the download into a private temporary file with progress
+// notifications, and the Ed25519 check that alone lets an installer start. Nothing from
+// the server runs unless its signature verifies against the configured public key.
+#include "app/update.h"
+#include "net/http_client.h"
+#include "storage/options.h"
+#include "storage/xml.h"
+#include "support/paths.h"
+#include "support/read_file.h"
+
+#include <openssl/evp.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+extern char **environ;
+
+int current_version = AUTO_UPDATE_CURRENT_VERSION;
+std::atomic<int> new_version{0};
+char new_version_string[24];
+char auto_update_file_name[260];
+const char auto_update_installer_name[] = "pelmora_setup.exe";
+uint32_t auto_update_check_wait_ms = 2000;
+uint32_t auto_update_download_pause_ms = 1500;
+std::atomic<int> auto_update_check_finished{0};
+int auto_update_state = 2;
+int (*auto_update_launch)(const char *path) = auto_update_launch_default;
+int (*auto_update_create_file)(const char *path) = http_client_create_file;
+
+static const char AUTO_UPDATE_VERSION_TAG[] = "<current_version>";
+static const int AUTO_UPDATE_VERSION_MAX = 10;
+static const int AUTO_UPDATE_CHUNKS = 20;
+static const int AUTO_UPDATE_SIGNATURE_SIZE = 64;
+static const int AUTO_UPDATE_KEY_SIZE = 32;
+static const int64_t AUTO_UPDATE_SIGNATURE_TEXT_MAX = 4096;
+static const int AUTO_UPDATE_PATH_TOTAL = 4;
+
+// The settings a worker thread uses, copied on the main thread before it starts, so that
+// an options change meanwhile never meets a half-copied text.
+struct auto_update_settings {
+    char server[261];
+    char public_key[64];
+};
+
+// The signature of the verified download, kept for the second check before the start.
+static unsigned char auto_update_signature[AUTO_UPDATE_SIGNATURE_SIZE];
+static std::atomic<int> auto_update_verified{0};
+
+static void auto_update_sleep(uint32_t ms)
+{
+    if (ms)
+        usleep((useconds_t)ms * 1000);
+}
+
+static void auto_update_take_settings(auto_update_settings *s)
+{
+    str_copy(s->server, pelmora_options.update_server, sizeof s->server);
+    str_copy(s->public_key, pelmora_options.update_public_key, sizeof s->public_key);
+}
+
+static void auto_update_join(const char *server, const char *path, char *out, int cap)
+{
+    size_t n = strlen(server);
+    int slash = n > 0 && server[n - 1] == '/';
+    snprintf(out, (size_t)cap, "%.*s%s", (int)(slash ? n - 1 : n), server, path);
+}
+
+void auto_update_server_address(const char *path, char *out, int cap)
+{
+    auto_update_join(pelmora_options.update_server, path, out, cap);
+}
+
+// ---- version numbers ------------------------------------------------------------------
+
+int auto_update_version_number(const char *text)
+{
+    int64_t parts[3] = {0, 0, 0};
+    const char *p = text;
+    for (int i = 0; i < 3 && *p; i++) {
+        char part[AUTO_UPDATE_VERSION_MAX + 1];
+        size_t n = strcspn(p, ".");
+        size_t kept = n < (size_t)AUTO_UPDATE_VERSION_MAX ? n : (size_t)AUTO_UPDATE_VERSION_MAX;
+        memcpy(part, p, kept);
+        part[kept] = 0;
+        parts[i] = xml_atoi(part);
+        p += n;
+        if (*p == '.')
+            p++;
+    }
+    int64_t number = parts[0] * 10000 + parts[1] * 100 + parts[2];
+    if (number > INT32_MAX)
+        return INT32_MAX;
+    if (number < INT32_MIN)
+        return INT32_MIN;
+    return (int)number;
+}
+
+int auto_update_find_version(const char *document, char *out)
+{
+    out[0] = 0;
+    const char *tag = strstr(document, AUTO_UPDATE_VERSION_TAG);
+    if (!tag)
+        return 1;
+    const char *v = tag + sizeof AUTO_UPDATE_VERSION_TAG - 1;
+    size_t n = strcspn(v, "<\n\r");
+    if (n > (size_t)AUTO_UPDATE_VERSION_MAX)
+        n = AUTO_UPDATE_VERSION_MAX;
+    memcpy(out, v, n);
+    out[n] = 0;
+    return 0;
+}
+
+// ---- the check ------------------------------------------------------------------------
+
+static void auto_update_check_work(const auto_update_settings *s)
+{
+    auto_update_sleep(auto_update_check_wait_ms);
+    char address[400];
+    auto_update_join(s->server, "/current_version.xml", address, sizeof address);
+    char *document = nullptr;
+    if (http_client_download(address, &document) == 0) {
+        char text[AUTO_UPDATE_VERSION_MAX + 1];
+        if (auto_update_find_version(document, text) == 0) {
+            str_copy(new_version_string, text, sizeof new_version_string);
+            int number = auto_update_version_number(text);
+            new_version.store(number, std::memory_order_release);
+        }
+        http_client_release(&document);
+    }
+    auto_update_check_finished.store(1, std::memory_order_release);
+}
+
+void auto_update_check_for_updates_thread_func()
+{
+    auto_update_settings s;
+    auto_update_take_settings(&s);
+    auto_update_check_work(&s);
+}
+
+int auto_update_check_for_updates()
+{
+    new_version.store(0, std::memory_order_release);
+    current_version = AUTO_UPDATE_CURRENT_VERSION;
+    auto_update_check_finished.store(0, std::memory_order_release);
+    auto_update_settings s;
+    auto_update_take_settings(&s);
+    try {
+        std::thread([s] { auto_update_check_work(&s); }).detach();
+    } catch (...) {
+        return 1;
+    }
+    return 0;
+}
+
+int auto_update_new_version_available()
+{
+    int found = new_version.load(std::memory_order_acquire);
+    if (found == 0)
+        return 0;
+    return current_version < found ? 1 : 2;
+}
+
+// ---- the offer ------------------------------------------------------------------------
+
+void auto_update_start()
+{
+    auto_update_state = 2;
+    if (pelmora_options.check_for_updates != 1)
+        return;
+    auto_update_state = auto_update_check_for_updates() == 0 ? 0 : 2;
+}
+
+int auto_update_poll(uint32_t now_s)
+{
+    if (auto_update_state != 0 || pelmora_options.check_for_updates != 1)
+        return 0;
+    auto_update_state = auto_update_new_version_available();
+    return auto_update_state == 1 && now_s > pelmora_options.check_for_updates_next;
+}
+
+int auto_update_offer_answered(int dialog_result, uint32_t now_s)
+{
+    if (dialog_result == AUTO_UPDATE_DIALOG_END)
+        return 1;
+    pelmora_options.check_for_updates_next = now_s + 86400u;
+    xml_save_options();
+    return 0;
+}
+
+// ---- texts ----------------------------------------------------------------------------
+
+void auto_update_offer_text(char *out, int cap)
+{
+    snprintf(out, (size_t)cap, "A new version of Pelmora (%s) is available.  Would you like to download it now?",
+             new_version_string);
+}
+
+void auto_update_connecting_text(char *out, int cap)
+{
+    snprintf(out, (size_t)cap, "Connecting to %s...", pelmora_options.update_server_name);
+}
+
+void auto_update_status_text(int code, char *out, int cap)
+{
+    const char *name = pelmora_options.update_server_name;
+    switch (code) {
+    case AUTO_UPDATE_CONNECTED:
+        snprintf(out, (size_t)cap, "Downloading the latest version from %s...", name);
+        break;
+    case AUTO_UPDATE_NO_FILE:
+        snprintf(out, (size_t)cap, "Failed to open temporary file.");
+        break;
+    case AUTO_UPDATE_REQUEST_FAILED:
+        snprintf(out, (size_t)cap, "Failed to connect to %s.", name);
+        break;
+    case AUTO_UPDATE_COMPLETE:
+        snprintf(out, (size_t)cap, "Download completed.  Starting the installer...");
+        break;
+    default:
+        if (cap > 0)
+            out[0] = 0;
+        break;
+    }
+}
+
+// ---- signatures -----------------------------------------------------------------------
+
+static int auto_update_base64_value(unsigned char c)
+{
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 26;
+    if (c >= '0' && c <= '9')
+        return c - '0' + 52;
+    if (c == '+')
+        return 62;
+    if (c == '/')
+        return 63;
+    return -1;
+}
+
+int auto_update_base64_decode(const char *text, int64_t length, unsigned char *out, int cap)
+{
+    int produced = 0;
+    int quad[4];
+    int have = 0;
+    int padding = 0;
+    for (int64_t i = 0; i < length; i++) {
+        unsigned char c = (unsigned char)text[i];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+            continue;
+        if (padding > 0 && c != '=')
+            return -1;   // nothing may follow the padding
+        int v;
+        if (c == '=') {
+            if (have < 2)
+                return -1;
+            padding++;
+            v = 0;
+        } else if ((v = auto_update_base64_value(c)) < 0) {
+            return -1;
+        }
+        quad[have++] = v;
+        if (have < 4)
+            continue;
+        int bytes = 3 - padding;
+        if (bytes < 1 || produced + bytes > cap)
+            return -1;
+        unsigned value = (unsigned)(quad[0] << 18 | quad[1] << 12 | quad[2] << 6 | quad[3]);
+        out[produced++] = (unsigned char)(value >> 16);
+        if (bytes > 1)
+            out[produced++] = (unsigned char)(value >> 8);
+        if (bytes > 2)
+            out[produced++] = (unsigned char)value;
+        have = 0;
+        if (padding)
+            padding = 3;   // the block is closed: any further character is refused
+    }
+    return have == 0 ? produced : -1;
+}
+
+// The signature as 64 bytes: raw, or base64 text. 0 taken, 1 malformed.
+static int auto_update_signature_bytes(const unsigned char *data, int64_t length, unsigned char *out)
+{
+    if (length == AUTO_UPDATE_SIGNATURE_SIZE) {
+        memcpy(out, data, AUTO_UPDATE_SIGNATURE_SIZE);
+        return 0;
+    }
+    if (length <= 0 || length > AUTO_UPDATE_SIGNATURE_TEXT_MAX)
+        return 1;
+    unsigned char decoded[AUTO_UPDATE_SIGNATURE_SIZE];
+    int n = auto_update_base64_decode((const char *)data, length, decoded, sizeof decoded);
+    if (n != AUTO_UPDATE_SIGNATURE_SIZE)
+        return 1;
+    memcpy(out, decoded, AUTO_UPDATE_SIGNATURE_SIZE);
+    return 0;
+}
+
+// Ed25519 over the bytes of data with the raw public key. 0 valid.
+static int auto_update_verify_bytes(const unsigned char *data, size_t length, const unsigned char *signature,
+                                    const unsigned char *key)
+{
+    EVP_PKEY *pkey = EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, key, AUTO_UPDATE_KEY_SIZE);
+    if (!pkey)
+        return 1;
+    EVP_MD_CTX *ctx = EVP_MD_CTX_new();
+    int result = 1;
+    if (ctx && EVP_DigestVerifyInit(ctx, nullptr, nullptr, nullptr, pkey) == 1 &&
+        EVP_DigestVerify(ctx, signature, AUTO_UPDATE_SIGNATURE_SIZE, data, length) == 1)
+        result = 0;
+    EVP_MD_CTX_free(ctx);
+    EVP_PKEY_free(pkey);
+    return result;
+}
+
+// The file is mapped rather than read, so even a large installer takes no heap.
+static int auto_update_verify_signature(const char *path, const unsigned char *signature, const char *key_text)
+{
+    unsigned char key[AUTO_UPDATE_KEY_SIZE];
+    if (auto_update_base64_decode(key_text, (int64_t)strlen(key_text), key, sizeof key) != AUTO_UPDATE_KEY_SIZE)
+        return 1;
+    int64_t size = 0;
+    int fd = read_file_open(path, HTTP_CLIENT_FILE_CAP, &size);
+    if (fd < 0)
+        return 1;
+    int result = 1;
+    if (size > 0) {
+        void *map = mmap(nullptr, (size_t)size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (map != MAP_FAILED) {
+            result = auto_update_verify_bytes((const unsigned char *)map, (size_t)size, signature, key);
+            munmap(map, (size_t)size);
+        }
+    }
+    close(fd);
+    return result;
+}
+
+int auto_update_verify_file(const char *path, const unsigned char *signature, int64_t signature_length,
+                            const char *public_key_base64)
+{
+    unsigned char bytes[AUTO_UPDATE_SIGNATURE_SIZE];
+    if (!signature || auto_update_signature_bytes(signature, signature_length, bytes) != 0)
+        return 1;
+    return auto_update_verify_signature(path, bytes, public_key_base64);
+}
+
+// ---- the download ---------------------------------------------------------------------
+
+// A folder the installer may be written to: a real folder of the user's or root's that
+// nobody else can swap files in.
+static int auto_update_safe_folder(const char *folder)
+{
+    struct stat st;
+    if (!folder || folder[0] != '/' || stat(folder, &st) != 0 || !S_ISDIR(st.st_mode))
+        return 0;
+    if (st.st_uid != geteuid() && st.st_uid != 0)
+        return 0;
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) && !(st.st_mode & S_ISVTX))
+        return 0;
+    return 1;
+}
+
+int auto_update_installer_paths(char paths[][260], int cap)
+{
+    const char *tmpdir = getenv("TMPDIR");
+    const char *folders[AUTO_UPDATE_PATH_TOTAL] = {
+        tmpdir && *tmpdir ? tmpdir : "/tmp",
+        "/var/tmp",
+        "/tmp",
+        getenv("HOME"),
+    };
+    int total = 0;
+    for (int i = 0; i < AUTO_UPDATE_PATH_TOTAL && total < cap; i++) {
+        if (!auto_update_safe_folder(folders[i]))
+            continue;
+        size_t n = strlen(folders[i]);
+        int slash = folders[i][n - 1] == '/';
+        int written = snprintf(paths[total], 260, "%s%s%s", folders[i], slash ? "" : "/", auto_update_installer_name);
+        if (written > 0 && written < 260)
+            total++;   // a path too long for the field is skipped, never cut
+    }
+    return total;
+}
+
+// The file of the first folder that lets it be created, into auto_update_file_name.
+static int auto_update_create_installer_file()
+{
+    char paths[AUTO_UPDATE_PATH_TOTAL][260];
+    int total = auto_update_installer_paths(paths, AUTO_UPDATE_PATH_TOTAL);
+    for (int i = 0; i < total; i++) {
+        int fd = auto_update_create_file(paths[i]);
+        if (fd >= 0) {
+            str_copy(auto_update_file_name, paths[i], sizeof auto_update_file_name);
+            return fd;
+        }
+    }
+    return -1;
+}
+
+// Copies the body in twentieths, notifying each chunk. Returns the bytes copied.
+static int64_t auto_update_copy_chunks(int socket, int fd, int64_t length, auto_update_notify_fn notify,
+                                       void *context)
+{
+    int64_t chunk = length / AUTO_UPDATE_CHUNKS;
+    int64_t total = 0;
+    int chunks = 0;
+    int64_t copied;
+    do {
+        copied = http_client_download_to_disk_chunked_get(chunk, socket, fd);
+        if (copied >= 1) {
+            total += copied;
+            notify(context, AUTO_UPDATE_CHUNK, ++chunks);
+        }
+    } while (copied > 1);
+    return total;
+}
+
+// The signature from the server checked against the finished file. 0 valid.
+static int auto_update_check_download(const auto_update_settings *s)
+{
+    char address[400];
+    auto_update_join(s->server, "/pelmora_setup.exe.sig", address, sizeof address);
+    char *text = nullptr;
+    int64_t length = 0;
+    if (http_client_download(address, &text, &length) != 0)
+        return 1;
+    unsigned char signature[AUTO_UPDATE_SIGNATURE_SIZE];
+    int result = auto_update_signature_bytes((const unsigned char *)text, length, signature);
+    http_client_release(&text);
+    if (result == 0)
+        result = auto_update_verify_signature(auto_update_file_name, signature, s->public_key);
+    if (result == 0)
+        memcpy(auto_update_signature, signature, sizeof signature);
+    return result;
+}
+
+static void auto_update_download_work(const auto_update_settings *s, auto_update_notify_fn notify, void *context)
+{
+    auto_update_verified.store(0);
+    int fd = auto_update_create_installer_file();
+    if (fd < 0) {
+        notify(context, AUTO_UPDATE_NO_FILE, 0);
+        return;
+    }
+    char address[400];
+    auto_update_join(s->server, "/pelmora_setup.exe", address, sizeof address);
+    int socket = -1;
+    int64_t length = 0;
+    int result = http_client_download_to_disk_chunked_open(address, &socket, fd, &length);
+    auto_update_sleep(auto_update_download_pause_ms);
+    if (result != 0) {
+        close(fd);
+        unlink(auto_update_file_name);
+        notify(context, AUTO_UPDATE_REQUEST_FAILED, 0);
+        return;
+    }
+    notify(context, AUTO_UPDATE_CONNECTED, 0);
+    int64_t total = auto_update_copy_chunks(socket, fd, length, notify, context);
+    int closed = close(fd);
+    close(socket);
+    // An empty file is never an installer, whatever length the server gave.
+    if (total < length || total == 0 || closed != 0 || auto_update_check_download(s) != 0) {
+        unlink(auto_update_file_name);
+        notify(context, AUTO_UPDATE_SHORT, 0);
+        return;
+    }
+    auto_update_verified.store(1);
+    notify(context, AUTO_UPDATE_COMPLETE, 0);
+}
+
+void auto_update_check_download_new_version_thread_func(auto_update_notify_fn notify, void *context)
+{
+    auto_update_settings s;
+    auto_update_take_settings(&s);
+    auto_update_download_work(&s, notify, context);
+}
+
+int auto_update_start_download(auto_update_notify_fn notify, void *context)
+{
+    auto_update_settings s;
+    auto_update_take_settings(&s);
+    try {
+        std::thread([s, notify, context] { auto_update_download_work(&s, notify, context); }).detach();
+    } catch (...) {
+        return 1;
+    }
+    return 0;
+}
+
+// ---- the start ------------------------------------------------------------------------
+
+int auto_update_launch_default(const char *path)
+{
+    posix_spawnattr_t attr;
+    if (posix_spawnattr_init(&attr) != 0)
+        return 1;
+    // Its own session, so the installer outlives the program that started it.
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+    char *argv[] = {const_cast<char *>(path), nullptr};
+    pid_t pid;
+    int result = posix_spawn(&pid, path, nullptr, &attr, argv, environ);
+    posix_spawnattr_destroy(&attr);
+    return result == 0 ? 0 : 1;
+}
+
+int auto_update_start_installer()
+{
+    if (!auto_update_verified.load())
+        return 1;
+    // Checked once more right before the start: the file must still be the one signed.
+    if (auto_update_verify_signature(auto_update_file_name, auto_update_signature, pelmora_options.update_public_key) != 0)
+        return 1;
+    int fd = open(auto_update_file_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return 1;
+    int made_executable = fchmod(fd, 0700);
+    close(fd);
+    if (made_executable != 0)
+        return 1;
+    return auto_update_launch(auto_update_file_name) == 0 ? 0 : 1;
+}

@@ -1,0 +1,541 @@
+// Tests of the update check and download against a server on the loopback: version
+// numbers and the version document, the once-per-run and one-day offer rules, and the
+// installer download, which may start only what a signature made at test time verifies.
+#include <gtest/gtest.h>
+
+#include "app/update.h"
+#include "net/http_client.h"
+#include "platform/null/sys_null.h"
+#include "storage/options.h"
+#include "support/paths.h"
+#include "test_files.h"
+#include "test_http_server.h"
+
+#include <openssl/evp.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+TEST(UpdateVersion, Numbers)
+{
+    struct {
+        const char *text;
+        int number;
+    } cases[] = {
+        {"1.4.2", 10402}, {"1.4.1", 10401}, {"1.10.0", 11000}, {"2", 20000}, {"2.1", 20100},
+        {"0.0.0", 0},     {"1.4.2.9", 10402}, {"", 0},       {"x.y.z", 0},  {"12345678901.0.0", INT32_MAX},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(auto_update_version_number(c.text), c.number);
+    }
+}
+
+TEST(UpdateVersion, Document)
+{
+    struct {
+        const char *document;
+        int result;
+        const char *version;
+    } cases[] = {
+        {"<current_version>1.4.2</current_version>", 0, "1.4.2"},
+        {"<?xml?>\n<pelmora>\n<current_version>1.10.0\n</pelmora>", 0, "1.10.0"},
+        {"<current_version>1.5.0\r\n", 0, "1.5.0"},
+        {"<current_version>1.5.0", 0, "1.5.0"},
+        {"<current_version>123456789012345</current_version>", 0, "1234567890"},
+        {"<current_version>1.6.0</current_version><current_version>9.9.9</current_version>", 0, "1.6.0"},
+        {"<current_version> 1.6.0</current_version>", 0, " 1.6.0"},
+        {"<version>1.4.2</version>", 1, ""},
+        {"", 1, ""},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.document);
+        char out[24] = "unchanged";
+        EXPECT_EQ(auto_update_find_version(c.document, out), c.result);
+        EXPECT_STREQ(out, c.version);
+    }
+}
+
+TEST(UpdateSignature, Base64)
+{
+    struct {
+        const char *text;
+        int result;
+        std::string bytes;
+    } cases[] = {
+        {"aGVsbG8=", 5, "hello"},
+        {"aGVsbG8h", 6, "hello!"},
+        {"aGVs\nbG8=\n", 5, "hello"},
+        {"aGk=", 2, "hi"},
+        {"aA==", 1, "h"},
+        {"", 0, ""},
+        {"aGVsbG8", -1, ""},
+        {"aGVsbG8==", -1, ""},
+        {"aG=sbG8=", -1, ""},
+        {"aGVsbG8=aGk=", -1, ""},
+        {"a===", -1, ""},
+        {"aGVs*G8=", -1, ""},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        unsigned char out[16];
+        int n = auto_update_base64_decode(c.text, (int64_t)strlen(c.text), out, sizeof out);
+        EXPECT_EQ(n, c.result);
+        if (n > 0) {
+            EXPECT_EQ(std::string((const char *)out, (size_t)n), c.bytes);
+        }
+    }
+    unsigned char small[2];
+    EXPECT_EQ(auto_update_base64_decode("aGVsbG8=", 8, small, sizeof small), -1);
+}
+
+// ---- a signing key made for the test run ------------------------------------------------
+
+struct test_signing_key {
+    EVP_PKEY *key = nullptr;
+    std::string public_base64;
+
+    test_signing_key()
+    {
+        EVP_PKEY_CTX *ctx = EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr);
+        if (ctx && EVP_PKEY_keygen_init(ctx) == 1)
+            EVP_PKEY_keygen(ctx, &key);
+        EVP_PKEY_CTX_free(ctx);
+        unsigned char raw[32];
+        size_t length = sizeof raw;
+        if (key && EVP_PKEY_get_raw_public_key(key, raw, &length) == 1)
+            public_base64 = base64(std::string((const char *)raw, length));
+    }
+    ~test_signing_key() { EVP_PKEY_free(key); }
+
+    std::string sign(const std::string &data) const
+    {
+        unsigned char signature[64];
+        size_t length = sizeof signature;
+        EVP_MD_CTX *ctx = EVP_MD_CTX_new();
+        bool ok = ctx && EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, key) == 1 &&
+                  EVP_DigestSign(ctx, signature, &length, (const unsigned char *)data.data(), data.size()) == 1;
+        EVP_MD_CTX_free(ctx);
+        return ok ? std::string((const char *)signature, length) : std::string();
+    }
+
+    static std::string base64(const std::string &bytes)
+    {
+        std::vector<unsigned char> out(4 * ((bytes.size() + 2) / 3) + 1);
+        int n = EVP_EncodeBlock(out.data(), (const unsigned char *)bytes.data(), (int)bytes.size());
+        return std::string((const char *)out.data(), n > 0 ? (size_t)n : 0);
+    }
+};
+
+std::string http_ok(const std::string &body)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+const std::string http_missing = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+
+// A server, a private data folder for the options and a private temporary folder.
+class UpdateServer : public ::testing::Test {
+protected:
+    test_http_server server;
+    test_temp_folder folder{"pelmora-update"};
+    char saved_local[261];
+    std::string saved_tmpdir;
+    bool had_tmpdir = false;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.start());
+        ASSERT_FALSE(folder.path.empty());
+        memcpy(saved_local, local_data_location, sizeof saved_local);
+        str_copy(local_data_location, folder.file("data").c_str(), sizeof local_data_location);
+        const char *t = getenv("TMPDIR");
+        had_tmpdir = t != nullptr;
+        saved_tmpdir = t ? t : "";
+        ASSERT_EQ(mkdir(folder.file("tmp").c_str(), 0700), 0);
+        setenv("TMPDIR", folder.file("tmp").c_str(), 1);
+        options_set_defaults();
+        str_copy(pelmora_options.update_server, server.address("").c_str(), sizeof pelmora_options.update_server);
+        http_client_apply_proxy_setting(nullptr, nullptr);
+        auto_update_check_wait_ms = 0;
+        auto_update_download_pause_ms = 0;
+        sys_null_reset();
+    }
+
+    void TearDown() override
+    {
+        server.stop();
+        memcpy(local_data_location, saved_local, sizeof saved_local);
+        if (had_tmpdir)
+            setenv("TMPDIR", saved_tmpdir.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+        auto_update_launch = auto_update_launch_default;
+        auto_update_create_file = http_client_create_file;
+        auto_update_check_wait_ms = 2000;
+        auto_update_download_pause_ms = 1500;
+        options_set_defaults();
+    }
+
+    // Starts a run's check as start-up does and waits for its answer.
+    void start_run_and_wait()
+    {
+        auto_update_start();
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (auto_update_state == 0 && !auto_update_check_finished.load() &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+};
+
+// ---- the offer --------------------------------------------------------------------------
+
+TEST_F(UpdateServer, CheckAnswers)
+{
+    struct {
+        std::string response;
+        int available;
+        const char *text;
+    } cases[] = {
+        {http_ok("<current_version>1.4.2</current_version>"), 1, "1.4.2"},
+        {http_ok("<current_version>1.10.0</current_version>"), 1, "1.10.0"},
+        {http_ok("<current_version>1.4.1</current_version>"), 2, "1.4.1"},
+        {http_ok("<current_version>1.3.9</current_version>"), 2, "1.3.9"},
+        {http_ok("<version>9.9.9</version>"), 0, ""},
+        {"HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\n\r\n", 0, ""},
+        {"garbage\r\n\r\n", 0, ""},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.response);
+        server.set("/current_version.xml", c.response);
+        new_version_string[0] = 0;
+        ASSERT_EQ(auto_update_check_for_updates(), 0);
+        for (int i = 0; i < 5000 && !auto_update_check_finished.load(); i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_TRUE(auto_update_check_finished.load());
+        EXPECT_EQ(auto_update_new_version_available(), c.available);
+        EXPECT_STREQ(new_version_string, c.text);
+    }
+}
+
+TEST_F(UpdateServer, CheckWaitsBeforeAsking)
+{
+    server.set("/current_version.xml", http_ok("<current_version>1.4.2</current_version>"));
+    auto_update_check_wait_ms = 300;
+    auto start = std::chrono::steady_clock::now();
+    auto_update_check_for_updates_thread_func();
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(ms, 290);
+    EXPECT_EQ(new_version.load(), 10402);
+}
+
+TEST_F(UpdateServer, OfferedAtMostOncePerRun)
+{
+    server.set("/current_version.xml", http_ok("<current_version>1.4.2</current_version>"));
+    const uint32_t now = 1700000000;
+    start_run_and_wait();
+    EXPECT_EQ(auto_update_poll(now), 1);
+    EXPECT_EQ(auto_update_poll(now), 0);
+    EXPECT_EQ(auto_update_poll(now + 100000), 0);
+    // The installer was started: the program ends and the next offer is not moved.
+    EXPECT_EQ(auto_update_offer_answered(AUTO_UPDATE_DIALOG_END, now), 1);
+    EXPECT_EQ(pelmora_options.check_for_updates_next, 0u);
+}
+
+TEST_F(UpdateServer, NoAnswerYetKeepsPolling)
+{
+    auto_update_state = 0;
+    pelmora_options.check_for_updates = 1;
+    new_version.store(0);
+    EXPECT_EQ(auto_update_poll(1000), 0);
+    EXPECT_EQ(auto_update_state, 0);
+    new_version.store(10500);
+    EXPECT_EQ(auto_update_poll(1000), 1);
+    EXPECT_EQ(auto_update_poll(1000), 0);
+}
+
+TEST_F(UpdateServer, RefusalWaitsADay)
+{
+    server.set("/current_version.xml", http_ok("<current_version>1.4.2</current_version>"));
+    const uint32_t refused_at = 1700000000;
+    start_run_and_wait();
+    ASSERT_EQ(auto_update_poll(refused_at), 1);
+    EXPECT_EQ(auto_update_offer_answered(2, refused_at), 0);
+    EXPECT_EQ(pelmora_options.check_for_updates_next, refused_at + 86400u);
+    // The new time is in the options file for the next start.
+    options_set_defaults();
+    ASSERT_EQ(xml_load_options(), 0);
+    EXPECT_EQ(pelmora_options.check_for_updates_next, refused_at + 86400u);
+    str_copy(pelmora_options.update_server, server.address("").c_str(), sizeof pelmora_options.update_server);
+
+    struct {
+        uint32_t now;
+        int offered;
+    } later_runs[] = {
+        {refused_at + 1, 0},
+        {refused_at + 86399, 0},
+        {refused_at + 86400, 0},
+        {refused_at + 86401, 1},
+        {refused_at + 200000, 1},
+    };
+    for (auto &run : later_runs) {
+        SCOPED_TRACE(run.now - refused_at);
+        start_run_and_wait();
+        EXPECT_EQ(auto_update_poll(run.now), run.offered);
+        EXPECT_EQ(auto_update_poll(run.now + 86400 * 5), 0);
+    }
+}
+
+TEST_F(UpdateServer, NothingOfferedWhenCheckingIsOffOrNotNewer)
+{
+    pelmora_options.check_for_updates = 0;
+    server.set("/current_version.xml", http_ok("<current_version>1.4.2</current_version>"));
+    auto_update_start();
+    EXPECT_EQ(auto_update_state, 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(auto_update_poll(2000000000), 0);
+    EXPECT_TRUE(server.requests().empty());
+
+    pelmora_options.check_for_updates = 1;
+    server.set("/current_version.xml", http_ok("<current_version>1.4.1</current_version>"));
+    start_run_and_wait();
+    EXPECT_EQ(auto_update_poll(2000000000), 0);
+    EXPECT_EQ(auto_update_state, 2);
+}
+
+TEST_F(UpdateServer, Texts)
+{
+    str_copy(new_version_string, "1.4.2", sizeof new_version_string);
+    str_copy(pelmora_options.update_server_name, "updates.test", sizeof pelmora_options.update_server_name);
+    struct {
+        int code;
+        const char *text;
+    } cases[] = {
+        {-1, "A new version of Pelmora (1.4.2) is available.  Would you like to download it now?"},
+        {-2, "Connecting to updates.test..."},
+        {AUTO_UPDATE_CONNECTED, "Downloading the latest version from updates.test..."},
+        {AUTO_UPDATE_NO_FILE, "Failed to open temporary file."},
+        {AUTO_UPDATE_REQUEST_FAILED, "Failed to connect to updates.test."},
+        {AUTO_UPDATE_CHUNK, ""},
+        {AUTO_UPDATE_COMPLETE, "Download completed.  Starting the installer..."},
+    };
+    for (auto &c : cases) {
+        char out[200];
+        if (c.code == -1)
+            auto_update_offer_text(out, sizeof out);
+        else if (c.code == -2)
+            auto_update_connecting_text(out, sizeof out);
+        else
+            auto_update_status_text(c.code, out, sizeof out);
+        EXPECT_STREQ(out, c.text);
+    }
+    char address[300];
+    str_copy(pelmora_options.update_server, "http://u.test/", sizeof pelmora_options.update_server);
+    auto_update_server_address("/download.html", address, sizeof address);
+    EXPECT_STREQ(address, "http://u.test/download.html");
+}
+
+// ---- the download -----------------------------------------------------------------------
+
+struct recorded {
+    std::vector<int> codes;
+    std::vector<int> chunk_counts;
+};
+
+void record_notification(void *context, int code, int value)
+{
+    recorded *r = (recorded *)context;
+    r->codes.push_back(code);
+    if (code == AUTO_UPDATE_CHUNK)
+        r->chunk_counts.push_back(value);
+}
+
+std::vector<std::string> launched;
+int record_launch(const char *path)
+{
+    launched.push_back(path);
+    return 0;
+}
+
+TEST_F(UpdateServer, InstallerStartsOnlyWhenItsSignatureVerifies)
+{
+    test_signing_key key, other_key;
+    ASSERT_FALSE(key.public_base64.empty());
+    std::string installer = "#!/bin/sh\necho installing\n" + std::string(4000, '#') + "\n";
+    std::string signature = key.sign(installer);
+    ASSERT_EQ(signature.size(), 64u);
+    std::string cut = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(installer.size()) + "\r\n\r\n" +
+                      installer.substr(0, installer.size() / 2);
+    // Twentieths of the length, and one more chunk for the remainder.
+    ASSERT_NE(installer.size() % 20, 0u);
+    std::vector<int> complete = {AUTO_UPDATE_CONNECTED};
+    std::vector<int> chunk_counts;
+    for (int i = 1; i <= 21; i++) {
+        complete.push_back(AUTO_UPDATE_CHUNK);
+        chunk_counts.push_back(i);
+    }
+    complete.push_back(AUTO_UPDATE_COMPLETE);
+    struct {
+        const char *name;
+        std::string installer_response, signature_response;
+        int last_code;
+    } cases[] = {
+        {"raw signature", http_ok(installer), http_ok(signature), AUTO_UPDATE_COMPLETE},
+        {"base64 signature", http_ok(installer), http_ok(test_signing_key::base64(signature) + "\n"), AUTO_UPDATE_COMPLETE},
+        {"no signature", http_ok(installer), http_missing, AUTO_UPDATE_SHORT},
+        {"empty signature", http_ok(installer), http_ok(""), AUTO_UPDATE_SHORT},
+        {"malformed signature", http_ok(installer), http_ok(signature.substr(0, 63)), AUTO_UPDATE_SHORT},
+        {"wrong signature", http_ok(installer), http_ok(std::string(64, 'x')), AUTO_UPDATE_SHORT},
+        {"signature of another file", http_ok(installer), http_ok(key.sign(installer + " ")), AUTO_UPDATE_SHORT},
+        {"signature by another key", http_ok(installer), http_ok(other_key.sign(installer)), AUTO_UPDATE_SHORT},
+        {"tampered file", http_ok(installer.substr(0, 100) + "X" + installer.substr(101)), http_ok(signature),
+         AUTO_UPDATE_SHORT},
+        {"cut short", cut, http_ok(signature), AUTO_UPDATE_SHORT},
+        {"shorter than twenty bytes", http_ok("#!/bin/sh\n"), http_ok(key.sign("#!/bin/sh\n")), AUTO_UPDATE_SHORT},
+        {"no length", "HTTP/1.1 200 OK\r\n\r\n" + installer, http_ok(signature), AUTO_UPDATE_SHORT},
+        {"redirected", "HTTP/1.1 302 Found\r\nLocation: http://elsewhere/\r\n\r\n", http_ok(signature),
+         AUTO_UPDATE_REQUEST_FAILED},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        str_copy(pelmora_options.update_public_key, key.public_base64.c_str(), sizeof pelmora_options.update_public_key);
+        server.set("/pelmora_setup.exe", c.installer_response);
+        server.set("/pelmora_setup.exe.sig", c.signature_response);
+        launched.clear();
+        auto_update_launch = record_launch;
+        recorded r;
+        auto_update_check_download_new_version_thread_func(record_notification, &r);
+        ASSERT_FALSE(r.codes.empty());
+        EXPECT_EQ(r.codes.back(), c.last_code);
+        std::string path = folder.file("tmp/pelmora_setup.exe");
+        EXPECT_STREQ(auto_update_file_name, path.c_str());
+        struct stat st;
+        if (c.last_code == AUTO_UPDATE_COMPLETE) {
+            EXPECT_EQ(r.codes, complete);
+            EXPECT_EQ(r.chunk_counts, chunk_counts);
+            EXPECT_EQ(read_text(path), installer);
+            ASSERT_EQ(stat(path.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0600u);
+            // What the dialog does on code 5.
+            EXPECT_EQ(auto_update_start_installer(), 0);
+            EXPECT_EQ(launched, std::vector<std::string>{path});
+            ASSERT_EQ(stat(path.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0700u);
+        } else {
+            EXPECT_NE(stat(path.c_str(), &st), 0) << "the rejected file was left";
+            EXPECT_EQ(auto_update_start_installer(), 1);
+            EXPECT_TRUE(launched.empty());
+        }
+    }
+}
+
+TEST_F(UpdateServer, AFileChangedAfterTheCheckIsNotStarted)
+{
+    test_signing_key key;
+    std::string installer = "#!/bin/sh\nexit 0\n" + std::string(100, '#');
+    str_copy(pelmora_options.update_public_key, key.public_base64.c_str(), sizeof pelmora_options.update_public_key);
+    server.set("/pelmora_setup.exe", http_ok(installer));
+    server.set("/pelmora_setup.exe.sig", http_ok(key.sign(installer)));
+    launched.clear();
+    auto_update_launch = record_launch;
+    recorded r;
+    auto_update_check_download_new_version_thread_func(record_notification, &r);
+    ASSERT_EQ(r.codes.back(), AUTO_UPDATE_COMPLETE);
+    write_text(auto_update_file_name, "#!/bin/sh\nrm -rf ~\n");
+    EXPECT_EQ(auto_update_start_installer(), 1);
+    EXPECT_TRUE(launched.empty());
+}
+
+TEST_F(UpdateServer, NoServerIsARequestFailure)
+{
+    str_copy(pelmora_options.update_server, server.address("").c_str(), sizeof pelmora_options.update_server);
+    server.stop();
+    recorded r;
+    auto_update_check_download_new_version_thread_func(record_notification, &r);
+    EXPECT_EQ(r.codes, std::vector<int>{AUTO_UPDATE_REQUEST_FAILED});
+    struct stat st;
+    EXPECT_NE(stat(folder.file("tmp/pelmora_setup.exe").c_str(), &st), 0);
+}
+
+std::vector<std::string> create_attempts;
+int refuse_create(const char *path)
+{
+    create_attempts.push_back(path);
+    return -1;
+}
+
+TEST_F(UpdateServer, FoldersAreTriedInOrderAndNoneIsCode1)
+{
+    server.set("/pelmora_setup.exe", http_ok(std::string(100, 'x')));
+    std::string home = folder.file("home");
+    ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+    const char *saved_home = getenv("HOME");
+    std::string saved = saved_home ? saved_home : "";
+    setenv("HOME", home.c_str(), 1);
+    create_attempts.clear();
+    auto_update_create_file = refuse_create;
+    recorded r;
+    auto_update_check_download_new_version_thread_func(record_notification, &r);
+    if (saved_home)
+        setenv("HOME", saved.c_str(), 1);
+    else
+        unsetenv("HOME");
+    EXPECT_EQ(r.codes, std::vector<int>{AUTO_UPDATE_NO_FILE});
+    EXPECT_TRUE(server.requests().empty()) << "asked the server without a file to write";
+    // /var/tmp and /tmp are tried when they are safe folders, as they are on any Linux.
+    std::vector<std::string> expected = {folder.file("tmp/pelmora_setup.exe"), "/var/tmp/pelmora_setup.exe",
+                                         "/tmp/pelmora_setup.exe", home + "/pelmora_setup.exe"};
+    EXPECT_EQ(create_attempts, expected);
+}
+
+TEST_F(UpdateServer, UnsafeTemporaryFoldersAreSkipped)
+{
+    std::string open_folder = folder.file("open");
+    ASSERT_EQ(mkdir(open_folder.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(open_folder.c_str(), 0777), 0);
+    std::string sticky = folder.file("sticky");
+    ASSERT_EQ(mkdir(sticky.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(sticky.c_str(), 01777), 0);
+    struct {
+        std::string tmpdir;
+        bool first_is_tmpdir;
+    } cases[] = {
+        {folder.file("tmp"), true},
+        {sticky, true},
+        {open_folder, false},
+        {folder.file("missing"), false},
+        {"relative/folder", false},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.tmpdir);
+        setenv("TMPDIR", c.tmpdir.c_str(), 1);
+        char paths[4][260];
+        int total = auto_update_installer_paths(paths, 4);
+        ASSERT_GE(total, 1);
+        EXPECT_EQ(std::string(paths[0]) == c.tmpdir + "/pelmora_setup.exe", c.first_is_tmpdir) << paths[0];
+    }
+}
+
+TEST_F(UpdateServer, DefaultLaunchStartsTheFileWithoutAShell)
+{
+    // A real start of a small program that leaves a mark.
+    std::string mark = folder.file("mark");
+    std::string program = folder.file("program");
+    write_text(program, "#!/bin/sh\necho started > '" + mark + "'\n");
+    ASSERT_EQ(chmod(program.c_str(), 0700), 0);
+    ASSERT_EQ(auto_update_launch_default(program.c_str()), 0);
+    for (int i = 0; i < 500 && read_text(mark).empty(); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(read_text(mark), "started\n");
+    EXPECT_NE(auto_update_launch_default(folder.file("no such program").c_str()), 0);
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+// A small HTTP server on the loopback for the client tests: it answers each request with
+// the raw bytes set for its path (status line and all, so any broken answer can be
+// served), records the request texts, and can accept and then never answer.
+#pragma once
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class test_http_server {
+public:
+    // Starts listening on 127.0.0.1 (or ::1 with v6) on a free port; false when it cannot.
+    bool start(bool v6 = false)
+    {
+        listen_fd = socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (listen_fd < 0)
+            return false;
+        int one = 1;
+        setsockopt(listen_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        if (v6) {
+            sockaddr_in6 a{};
+            a.sin6_family = AF_INET6;
+            a.sin6_addr = in6addr_loopback;
+            if (bind(listen_fd, (sockaddr *)&a, sizeof a) != 0)
+                return false;
+            socklen_t len = sizeof a;
+            getsockname(listen_fd, (sockaddr *)&a, &len);
+            port = ntohs(a.sin6_port);
+        } else {
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (bind(listen_fd, (sockaddr *)&a, sizeof a) != 0)
+                return false;
+            socklen_t len = sizeof a;
+            getsockname(listen_fd, (sockaddr *)&a, &len);
+            port = ntohs(a.sin_port);
+        }
+        if (listen(listen_fd, 16) != 0)
+            return false;
+        worker = std::thread([this] { serve(); });
+        return true;
+    }
+
+    void stop()
+    {
+        stopping = true;
+        if (listen_fd >= 0)
+            shutdown(listen_fd, SHUT_RDWR);
+        if (worker.joinable())
+            worker.join();
+        if (listen_fd >= 0)
+            close(listen_fd);
+        listen_fd = -1;
+    }
+
+    ~test_http_server() { stop(); }
+
+    // The raw answer to a GET of path (the request's target, a whole address included).
+    void set(const std::string &path, const std::string &response)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        responses[path] = response;
+    }
+    // Accept every connection and never answer (until stop).
+    void set_silent(bool silent) { this->silent = silent; }
+
+    std::vector<std::string> requests()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return received;
+    }
+
+    std::string address(const std::string &path) const
+    {
+        return "http://127.0.0.1:" + std::to_string(port) + path;
+    }
+
+    int port = 0;
+
+private:
+    void serve()
+    {
+        while (!stopping) {
+            int fd = accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0)
+                return;
+            answer(fd);
+            close(fd);
+        }
+    }
+
+    // Reads the request head (bounded), then sends the answer for its target.
+    void answer(int fd)
+    {
+        std::string request;
+        char c;
+        while (request.size() < 65536 && request.find("\r\n\r\n") == std::string::npos) {
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, 2000) <= 0 || recv(fd, &c, 1, 0) != 1)
+                break;
+            request.push_back(c);
+        }
+        std::string response;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            received.push_back(request);
+            size_t start = request.find(' ');
+            size_t end = start == std::string::npos ? start : request.find(' ', start + 1);
+            if (end != std::string::npos) {
+                auto found = responses.find(request.substr(start + 1, end - start - 1));
+                if (found != responses.end())
+                    response = found->second;
+                else
+                    response = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+            }
+        }
+        if (silent) {
+            while (!stopping)
+                usleep(10000);
+            return;
+        }
+        size_t sent = 0;
+        while (sent < response.size()) {
+            ssize_t n = send(fd, response.data() + sent, response.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0)
+                break;
+            sent += (size_t)n;
+        }
+        // Let the client read everything before the close, so a close never turns into a
+        // reset that loses unread bytes.
+        shutdown(fd, SHUT_WR);
+        pollfd p{fd, POLLIN, 0};
+        while (poll(&p, 1, 2000) > 0 && recv(fd, &c, 1, 0) == 1) {
+        }
+    }
+
+    int listen_fd = -1;
+    std::thread worker;
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> silent{false};
+    std::mutex mutex;
+    std::map<std::string, std::string> responses;
+    std::vector<std::string> received;
+};
