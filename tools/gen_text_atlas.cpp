@@ -26,6 +26,7 @@
 
 #include "support/safe_file.h"
 #include "text/tex_font_table.h"
+#include "text/text_resources.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ struct rgb_image {
 // Typeface rendering
 
 FT_Library gen_library;
-FT_Face gen_faces[2];
+FT_Face gen_faces[TEXT_FACES];
 
 // One rendered glyph: stroke values (0 empty) with FreeType's placement relative to the pen.
 struct glyph_ink {
@@ -77,7 +78,7 @@ struct glyph_ink {
     int advance = 0;       // hinted advance in whole pixels
 };
 
-int gen_open_faces(const char *regular, const char *bold)
+int gen_open_faces(char *const paths[TEXT_FACES])
 {
     if (FT_Init_FreeType(&gen_library))
         return 1;
@@ -85,10 +86,11 @@ int gen_open_faces(const char *regular, const char *bold)
     // the stems snap to whole pixels (the smallest size uses it, see gen_render_glyph).
     FT_UInt interpreter = TT_INTERPRETER_VERSION_35;
     FT_Property_Set(gen_library, "truetype", "interpreter-version", &interpreter);
-    if (FT_New_Face(gen_library, regular, 0, &gen_faces[0]) || FT_New_Face(gen_library, bold, 0, &gen_faces[1])) {
-        fprintf(stderr, "gen_text_atlas: cannot open the typefaces %s, %s\n", regular, bold);
-        return 1;
-    }
+    for (int f = 0; f < TEXT_FACES; f++)
+        if (FT_New_Face(gen_library, paths[f], 0, &gen_faces[f])) {
+            fprintf(stderr, "gen_text_atlas: cannot open the typeface %s\n", paths[f]);
+            return 1;
+        }
     return 0;
 }
 
@@ -141,19 +143,22 @@ bool gen_ink_is_blank(const gray_image &ink)
 // Renders code at pixels em height. Crisp glyphs are hinted monochrome strokes of 255;
 // soft glyphs are anti-aliased, coverage c > 0 mapped into 128..255.
 //
+// Fonts below 10 pixels come from the wider cut, whose own instructions keep them legible.
 // Condensed DejaVu's own hinting instructions break up letters from 8 to 16 pixels (dots
 // merge into stems, counters close); FreeType's auto-hinter keeps them apart there, but
 // above it squashes dots and accents to a row, where the instructions do well. At 7 pixels
 // the instructions space the letters best, but the rasteriser drops marks thinner than a
 // pixel: a glyph left blank (period, colon) is made from its anti-aliased coverage instead.
 // The anti-aliased title font is hinted lightly (vertically only), which keeps its shapes.
-int gen_render_glyph(int bold, int pixels, int code, bool soft, glyph_ink *out)
+int gen_render_glyph(int face_index, int pixels, int code, bool soft, glyph_ink *out)
 {
-    FT_Face face = gen_faces[bold];
+    FT_Face face = gen_faces[face_index];
     if (soft)
         return gen_render_with(face, pixels, code, FT_LOAD_TARGET_LIGHT, true, out);
     FT_Int32 mono = FT_LOAD_TARGET_MONO, autohinted = FT_LOAD_TARGET_MONO | FT_LOAD_FORCE_AUTOHINT;
-    bool auto_size = pixels >= 8 && pixels <= 16;
+    // The wider cut's own instructions do well at every size it is used at.
+    bool narrow = face_index == TEXT_FACE_REGULAR || face_index == TEXT_FACE_BOLD;
+    bool auto_size = narrow && pixels >= 8 && pixels <= 16;
     if (gen_render_with(face, pixels, code, auto_size ? autohinted : mono, false, out))
         return 1;
     if (gen_ink_is_blank(out->ink))
@@ -251,7 +256,8 @@ int gen_layout_glyph(int font, int code, atlas_glyph *out)
     bool soft = gen_font_is_soft(font);
     glyph_ink ink[2];
     for (int s = 0; s < 2; s++)
-        if (gen_render_glyph(spec.bold, spec.size * (s + 1), code, soft, &ink[s])) {
+        // Both scales from the face of the font's own size, so the 2x glyph is the same design.
+        if (gen_render_glyph(text_face_for(spec.bold, spec.size), spec.size * (s + 1), code, soft, &ink[s])) {
             fprintf(stderr, "gen_text_atlas: cannot render U+%04X at %d px\n", code, spec.size * (s + 1));
             return 1;
         }
@@ -721,15 +727,16 @@ void gen_print_summary(const std::vector<atlas_glyph> &glyphs)
 
 int main(int argc, char **argv)
 {
-    if (argc != 4 && !(argc == 6 && strcmp(argv[4], "--preview") == 0)) {
-        fprintf(stderr, "usage: gen_text_atlas REGULAR.ttf BOLD.ttf OUT_FOLDER [--preview FOLDER]\n");
+    if (argc != 6 && !(argc == 8 && strcmp(argv[6], "--preview") == 0)) {
+        fprintf(stderr, "usage: gen_text_atlas REGULAR.ttf BOLD.ttf SMALL_REGULAR.ttf SMALL_BOLD.ttf OUT_FOLDER"
+                        " [--preview FOLDER]\n");
         return 2;
     }
-    gen_out_folder = argv[3];
-    mkdir(argv[3], 0777); // an existing folder is fine; a failed write says what is wrong
-    if (argc == 6)
-        mkdir(argv[5], 0777);
-    if (gen_open_faces(argv[1], argv[2]))
+    gen_out_folder = argv[5];
+    mkdir(argv[5], 0777); // an existing folder is fine; a failed write says what is wrong
+    if (argc == 8)
+        mkdir(argv[7], 0777);
+    if (gen_open_faces(argv + 1))
         return 1;
 
     std::vector<atlas_glyph> glyphs;
@@ -769,8 +776,8 @@ int main(int argc, char **argv)
     if (failed)
         return 1;
     gen_print_summary(glyphs);
-    if (argc == 6 && gen_previews(argv[5], glyphs)) {
-        fprintf(stderr, "gen_text_atlas: cannot write the previews into %s\n", argv[5]);
+    if (argc == 8 && gen_previews(argv[7], glyphs)) {
+        fprintf(stderr, "gen_text_atlas: cannot write the previews into %s\n", argv[7]);
         return 1;
     }
     return 0;

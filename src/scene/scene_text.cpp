@@ -321,7 +321,9 @@ int scene_page_title_width()
 {
     if (scene_texture_text())
         return tex_font_get_string_width(&tahoma_40_normal, "%s", scene_page_title);
-    return (int)lroundf(font_get_string_width(&font_page_title, scene_page_title) * 24);
+    // The bitmap title starts 12 pixels in, not 10 with a 4-pixel margin: 6 more keep the
+    // buttons the same 5 pixels after its last letter as with texture fonts.
+    return (int)lroundf(font_get_string_width(&font_page_title, scene_page_title) * 24) + 6;
 }
 
 void scene_draw_text_and_buttons()

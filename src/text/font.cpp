@@ -155,7 +155,7 @@ int font_load(bitmap_font *font, const char *face_name, int height, int weight)
     double ratio = gl_pixel_ratio > 0 ? gl_pixel_ratio : 1.0;
     int device_height = (int)std::lround(height * ratio);
     size_t size = 0;
-    const unsigned char *data = font_face_source ? font_face_source(weight >= FONT_BOLD_WEIGHT, &size) : nullptr;
+    const unsigned char *data = font_face_source ? font_face_source(text_face_for(weight >= FONT_BOLD_WEIGHT, height), &size) : nullptr;
     if (!data || size == 0)
         return 1;
     FT_Library library;

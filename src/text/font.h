@@ -34,4 +34,4 @@ void font_set_colour();
 
 // Where font_load takes the typeface file from (text_face_data unless a test swaps it to
 // make loading fail).
-extern const unsigned char *(*font_face_source)(int bold, size_t *size);
+extern const unsigned char *(*font_face_source)(int face, size_t *size);   // TEXT_FACE_*

@@ -39,5 +39,13 @@ struct text_glyph_entry {
 extern const text_glyph_entry text_glyph_table[];
 extern const int text_glyph_table_total;
 
-// The typeface file (TrueType) for the given weight class: 0 regular, 1 bold.
-const unsigned char *text_face_data(int bold, size_t *size);
+// The typefaces, one TrueType file each: the narrow cut for text from 10 pixels up, and the
+// wider cut below, where the narrow one's letters run together.
+enum { TEXT_FACE_REGULAR, TEXT_FACE_BOLD, TEXT_FACE_SMALL_REGULAR, TEXT_FACE_SMALL_BOLD, TEXT_FACES };
+constexpr int TEXT_FACE_SMALL_BELOW = 10;
+constexpr int text_face_for(int bold, int pixels)
+{
+    return (bold ? 1 : 0) + (pixels < TEXT_FACE_SMALL_BELOW ? 2 : 0);
+}
+// The file of face (TEXT_FACE_*) and its size; null for another number.
+const unsigned char *text_face_data(int face, size_t *size);

@@ -1,10 +1,10 @@
 # Runs the glyph atlas generator twice into two fresh folders and requires the same files
 # with the same bytes, and the same as the build's own output (what the program embeds).
-#   cmake -DGENERATOR=... -DREGULAR=... -DBOLD=... -DWORK=... -DBUILT=... -P this file
+#   cmake -DGENERATOR=... -DFACES=regular;bold;small-regular;small-bold -DWORK=... -DBUILT=... -P this file
 foreach(run a b)
   file(REMOVE_RECURSE ${WORK}/${run})
   file(MAKE_DIRECTORY ${WORK}/${run})
-  execute_process(COMMAND ${GENERATOR} ${REGULAR} ${BOLD} ${WORK}/${run}
+  execute_process(COMMAND ${GENERATOR} ${FACES} ${WORK}/${run}
     RESULT_VARIABLE status OUTPUT_QUIET)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "generator run ${run} failed: ${status}")

@@ -245,8 +245,9 @@ TEST(TextAtlasPictures, TwoTimesGlyphsAreRegisteredLikeTheirOneTimesGlyphs)
             EXPECT_NEAR(box[0][k], box[1][k], 3.0) << "font " << int(g.font) << " code " << int(g.code) << " edge " << k;
             shift[g.font][k] += box[1][k] - box[0][k];
         }
+        // One-pixel strokes of the smallest sizes weigh relatively more at 1x.
         if (n[0] >= 8) {
-            EXPECT_GT(n[1] / n[0], 1.25) << "font " << int(g.font) << " code " << int(g.code);
+            EXPECT_GT(n[1] / n[0], 1.1) << "font " << int(g.font) << " code " << int(g.code);
             EXPECT_LT(n[1] / n[0], 8.5) << "font " << int(g.font) << " code " << int(g.code);
         }
     }
