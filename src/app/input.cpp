@@ -17,7 +17,8 @@
 #include "support/mouse.h"
 #include <cmath>
 
-app_input_services app_input_gl = {selection, GetOGLPos, scene_mouse_within_node_box2, scene_get_window_bounds};
+app_input_services app_input_gl = {selection, GetOGLPos, scene_mouse_within_node_box2, scene_get_window_bounds,
+                                   menu_show_menu};
 int pre_dialog_mouse_x, pre_dialog_mouse_y;
 
 // ---- arithmetic ------------------------------------------------------------------------------
@@ -322,7 +323,7 @@ void app_right_button_down(int x, int y)
     scene_prepare_for_menu_activation();
     const int under = app_node_under_mouse();
     if (under == -1) {
-        menu_show_menu(app_mode == 1 ? MENU_EDIT_FLOOR : MENU_FLOOR, -1);
+        app_input_gl.show_menu(app_mode == 1 ? MENU_EDIT_FLOOR : MENU_FLOOR, -1);
         scene_request_redraw();
         reset_frame_timer();
         return;
@@ -332,7 +333,7 @@ void app_right_button_down(int x, int y)
     const int i = app_node_by_pick(under);
     if (i < 0)
         return;
-    menu_show_menu(app_menu_kind_for(&node[i]), i);
+    app_input_gl.show_menu(app_menu_kind_for(&node[i]), i);
     scene_request_redraw();
     reset_frame_timer();
 }

@@ -3,7 +3,7 @@
 // GL services they ask (swappable, so tests run them without a context).
 #pragma once
 
-// What the input handlers ask of the GL view. Each entry defaults to the real one; tests
+// What the input handlers ask of the GL view and the menus. Each entry defaults to the real one; tests
 // replace entries with fakes and put them back.
 struct app_input_services {
     // What lies under the window point: 1001 Back, 1002 Home, a node's pick name, or -1.
@@ -15,6 +15,8 @@ struct app_input_services {
     int (*node_in_box)(int x, int y);
     // Refreshes the view extents from the floor depth.
     int (*window_bounds)();
+    // Shows a context menu (menu_show_menu).
+    int (*show_menu)(int kind, int node);
 };
 extern app_input_services app_input_gl;
 
