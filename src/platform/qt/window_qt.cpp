@@ -150,7 +150,19 @@ protected:
     }
     void mousePressEvent(QMouseEvent *e) override { send_mouse(SYS_EV_BUTTON_DOWN, e); }
     void mouseReleaseEvent(QMouseEvent *e) override { send_mouse(SYS_EV_BUTTON_UP, e); }
-    void mouseDoubleClickEvent(QMouseEvent *e) override { send_mouse(SYS_EV_DOUBLE_CLICK, e); }
+    // Qt reports the second press of a double-click as a press and then the double-click;
+    // the double-click replaces that press, so the window sees press, release, double-click,
+    // release, and the second press grabs nothing.
+    void mouseDoubleClickEvent(QMouseEvent *e) override
+    {
+        sys_event ev{};
+        ev.type = SYS_EV_DOUBLE_CLICK;
+        ev.x = (int)std::floor(e->position().x());
+        ev.y = (int)std::floor(e->position().y());
+        ev.button = window_qt_button(e->button());
+        if (!evq_replace_newest(SYS_EV_BUTTON_DOWN, &ev))
+            evq_push(&ev);
+    }
     void mouseMoveEvent(QMouseEvent *e) override { send_mouse(SYS_EV_MOUSE_MOVE, e); }
     void wheelEvent(QWheelEvent *e) override
     {
