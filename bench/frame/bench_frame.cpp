@@ -10,6 +10,7 @@
 #include "platform/sys.h"
 #include "platform/window.h"
 #include "app/interaction.h"
+#include "app/pelmora.h"
 #include "scene/scene_draw.h"
 #include "scene/scene_text.h"
 #include "storage/options.h"
@@ -164,6 +165,47 @@ static void BM_SelectionFullPage(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SelectionFullPage)->Unit(benchmark::kMillisecond);
+
+// Dragging the floor of the template home page: one mouse move through the window procedure
+// (which unprojects it at the floor's depth and refreshes the view extents), one scene step
+// and the frame it asks for, shown. frames_per_second must stay at 40 or more for the floor
+// to keep up with the mouse.
+static void BM_FloorDragHomePage(benchmark::State &state)
+{
+    bench_window(0);
+    bench_home_page();
+    gl_window_raise();
+    uint32_t start = timer_get_time_ms(&frame_timer);
+    while (!gl_window_is_foreground() && timer_get_time_ms(&frame_timer) - start < 3000)
+        sys_process_events(10);
+    if (!gl_window_is_foreground()) {
+        state.SkipWithError("the window did not become active");
+        return;
+    }
+    scene_draw_frame();
+    sys_event e{};
+    e.type = SYS_EV_BUTTON_DOWN;
+    e.button = SYS_BUTTON_LEFT;
+    e.x = 640;
+    e.y = 490;
+    app_window_proc(&e);
+    e.type = SYS_EV_MOUSE_MOVE;
+    int step = 0, followed = 0;
+    for (auto _ : state) {
+        e.x = 640 + ((step++ & 1) ? 15 : -15);   // back and forth, so no edge comes near
+        const float before = scene_floor.x;
+        app_window_proc(&e);
+        followed += scene_floor.x != before;
+        scene_process_frame();
+        scene_draw();
+        glFinish();
+    }
+    e.type = SYS_EV_BUTTON_UP;
+    app_window_proc(&e);
+    state.counters["moves_followed"] = benchmark::Counter((double)followed / (double)state.iterations());
+    state.counters["frames_per_second"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FloorDragHomePage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {

@@ -4,7 +4,7 @@
 #pragma once
 
 extern int app_mode;
-extern int app_line_draw_mode, app_line_from_node;
+extern int app_line_draw_mode, app_line_from_node, app_line_to_node;
 extern int app_align_mode, app_align_from_node, app_align_to_node;
 extern int app_node_grabbed;
 extern int open_mode;     // 1 when the page on screen came from a command line

@@ -2,11 +2,13 @@
 // procedure), then the 100 ms hover poll and the 25 ms scene steps with their catch-up, and a
 // forced redraw after 26 quiet steps. Between deadlines the loop waits for events instead of
 // spinning.
+#include "app/input.h"
 #include "app/pelmora.h"
 #include "gl/vorn_gl.h"
 #include "page/node.h"
 #include "platform/event_queue.h"
 #include "platform/instance.h"
+#include "platform/sys.h"
 #include "platform/window.h"
 #include "scene/scene.h"
 #include "scene/scene_draw.h"
@@ -42,7 +44,7 @@ static int app_pick_under_mouse()
     if (mouse.x == app_last_pick_x && mouse.y == app_last_pick_y && scene_frames_drawn == app_last_pick_frame &&
         !scene_redraw_flag)
         return app_last_pick;
-    app_last_pick = selection(mouse.x, mouse.y);
+    app_last_pick = app_input_gl.pick(mouse.x, mouse.y);
     app_last_pick_x = mouse.x;
     app_last_pick_y = mouse.y;
     app_last_pick_frame = scene_frames_drawn;
@@ -56,7 +58,7 @@ void app_hover_poll()
     if (app_align_mode == 1) {
         app_align_to_node = pick;
         if (app_align_to_node == -1)
-            app_align_to_node = scene_mouse_within_node_box2(mouse.x, mouse.y);
+            app_align_to_node = app_input_gl.node_in_box(mouse.x, mouse.y);
     }
     float px = 0, py = 0;
     scene_mouse_floor_point(mouse.x, mouse.y, &px, &py);
@@ -120,6 +122,22 @@ static uint32_t app_time_to_next_deadline()
     int32_t wait = to_frame < to_mouse ? to_frame : to_mouse;
     // Deadlines are "strictly after", so wake one millisecond past them.
     return wait < 0 ? 0 : (uint32_t)wait + 1;
+}
+
+// The pause of a transition: toolkit events are handled meanwhile, so the window keeps being
+// painted (an expose redraws the transition's current frame) while input, a close and a
+// hand-over wait in order until the transition has ended; nothing reaches the window
+// procedure from here.
+void app_transition_wait(uint32_t deadline)
+{
+    evq_modal_enter(EVQ_MODAL_QUEUE_INPUT);
+    for (;;) {
+        const int32_t left = (int32_t)(deadline - timer_get_time_ms(&frame_timer));
+        if (left <= 0)
+            break;
+        sys_process_events((uint32_t)left);
+    }
+    evq_modal_leave();
 }
 
 // Answers an expose while a message box, menu or dialog runs its own loop: the current scene

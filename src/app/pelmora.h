@@ -29,6 +29,9 @@ void page_edit_cancel();
 void app_page_back();
 void app_page_back_home();
 int open_page_from_command_line(const char *text);
+// Carries out a window command: a menu entry's id or a shortcut's.
+enum { APP_COMMAND_CENTER_PAGE = 1015, APP_COMMAND_CUT = 1018 };
+void app_command(int id);
 void toggle_fsaa();
 
 // Start-up window size for a screen: width = screen - 200 (1280 on screens wider than
@@ -58,6 +61,9 @@ void app_hover_poll();
 // Draws the current scene again and shows it, changing nothing else: the answer to an
 // expose while a message box, menu or dialog runs its own loop.
 void app_redraw_current_scene();
+// What transitions wait with in the program (installed as scene_wait at start-up): until the
+// frame timer reaches deadline, the window keeps painting and input waits in the ring.
+void app_transition_wait(uint32_t deadline);
 
 // Tools for page and model authors; each returns the process exit status.
 int tool_convert_page(const char *in, const char *out);

@@ -266,6 +266,7 @@ int app_start(const char *command_line, int width, int height)
         return 1;
     }
     evq_set_redraw_hook(app_redraw_current_scene);
+    scene_wait = app_transition_wait;
     gl_window_show();
     gl_window_raise();
     app_node_grabbed = app_align_mode = app_mode = app_line_draw_mode = 0;

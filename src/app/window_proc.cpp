@@ -1,5 +1,6 @@
 // The window procedure: the one entry point for window input, and the receiver of pages
 // handed over by a second start.
+#include "app/input.h"
 #include "app/pelmora.h"
 #include "platform/sys.h"
 #include "platform/window.h"
@@ -15,22 +16,31 @@ static void app_draw_now()
     scene_draw();
 }
 
-static void app_mouse_event(const sys_event *e)
+// Buttons other than the left and the right only keep the mouse record's bits.
+static void app_other_button(const sys_event *e)
 {
-    mouse_record_position(e->x, e->y);
-    if (e->type == SYS_EV_MOUSE_MOVE) {
-        mouse.flags |= MOUSE_MOVED;
-        return;
+    if (e->type == SYS_EV_BUTTON_UP && e->button == SYS_BUTTON_RIGHT)
+        mouse.flags &= ~(uint32_t)MOUSE_RIGHT;
+    else if (e->type == SYS_EV_BUTTON_DOWN && e->button == SYS_BUTTON_MIDDLE)
+        mouse.flags |= MOUSE_MIDDLE;
+    else if (e->type == SYS_EV_BUTTON_UP && e->button == SYS_BUTTON_MIDDLE)
+        mouse.flags &= ~(uint32_t)MOUSE_MIDDLE;
+}
+
+static void app_button_event(const sys_event *e)
+{
+    if (e->button == SYS_BUTTON_LEFT) {
+        if (e->type == SYS_EV_BUTTON_DOWN)
+            app_left_button_down(e->x, e->y);
+        else if (e->type == SYS_EV_BUTTON_UP)
+            app_left_button_up();
+        else if (e->type == SYS_EV_DOUBLE_CLICK)
+            app_left_double_click();
+    } else if (e->button == SYS_BUTTON_RIGHT && e->type == SYS_EV_BUTTON_DOWN) {
+        app_right_button_down(e->x, e->y);
+    } else {
+        app_other_button(e);
     }
-    uint32_t bit = e->button == SYS_BUTTON_LEFT ? MOUSE_LEFT
-                 : e->button == SYS_BUTTON_RIGHT ? MOUSE_RIGHT
-                 : e->button == SYS_BUTTON_MIDDLE ? MOUSE_MIDDLE : 0;
-    if (e->type == SYS_EV_BUTTON_DOWN)
-        mouse.flags |= bit;
-    else if (e->type == SYS_EV_BUTTON_UP)
-        mouse.flags &= ~bit;
-    else if (e->type == SYS_EV_DOUBLE_CLICK)
-        mouse.flags |= MOUSE_DOUBLE;
 }
 
 void app_window_proc(const sys_event *e)
@@ -38,29 +48,34 @@ void app_window_proc(const sys_event *e)
     switch (e->type) {
     case SYS_EV_RESIZE:
         scene_resize(e->width, e->height);
+        scene_floor.depth = 0;
         scene_invalidate_floor();
         break;
     case SYS_EV_EXPOSE:
         app_draw_now();
         break;
     case SYS_EV_CLOSE:
-        sys_post_quit();
+        app_close_request();
         break;
     case SYS_EV_KEY_DOWN:
-        if (e->key >= 0 && e->key < 256)
-            keys[e->key] = 1;
-        if (e->key == VK_ESCAPE && app_mode == 0)
-            sys_post_quit();
+        app_key_down(e->key);
         break;
     case SYS_EV_KEY_UP:
-        if (e->key >= 0 && e->key < 256)
-            keys[e->key] = 0;
+        app_key_up(e->key);
         break;
     case SYS_EV_MOUSE_MOVE:
+        app_mouse_move(e->x, e->y, e->button);
+        break;
     case SYS_EV_BUTTON_DOWN:
     case SYS_EV_BUTTON_UP:
     case SYS_EV_DOUBLE_CLICK:
-        app_mouse_event(e);
+        app_button_event(e);
+        break;
+    case SYS_EV_WHEEL:
+        app_wheel(e->wheel_delta);
+        break;
+    case SYS_EV_FOCUS_OUT:
+        app_focus_lost();
         break;
     default:
         break;

@@ -24,6 +24,10 @@ using evq_handler = void (*)(const sys_event *e);
 // EVQ_QUEUED, EVQ_COALESCED, EVQ_IGNORED (input while an input-dropping modal loop runs)
 // or EVQ_DROPPED (no room; counted by evq_lost).
 int evq_push(const sys_event *e);
+// When the newest record is of the given type, puts e in its place and returns 1; else 0
+// and nothing changes. (Qt delivers a double-click as a press followed by the double-click;
+// the double-click takes the press's place.)
+int evq_replace_newest(int type, const sys_event *e);
 // Takes the oldest record into out. 1 taken, 0 the ring is empty.
 int evq_pop(sys_event *out);
 int evq_total();

@@ -47,7 +47,7 @@ constexpr int VK_F1 = 0x70, VK_OEM_PLUS = 0xBB, VK_OEM_MINUS = 0xBD;
 struct sys_event {
     int type;
     int x, y;          // logical pixels from the window's top-left corner
-    int button;        // SYS_BUTTON_*
+    int button;        // SYS_BUTTON_*; for a move the button held (left, else middle, else right), or 0
     int wheel_delta;   // 120 per notch, positive away from the user
     int key;           // Windows-style virtual-key code (VK_*), 0 when unknown
     int width, height; // SYS_EV_RESIZE: new size in logical pixels

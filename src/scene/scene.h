@@ -155,8 +155,60 @@ void scene_mouse_floor_point(int x, int y, float *px, float *py);
 // ---- Back and Home (scene_nav.cpp) ---------------------------------------------------------
 void scene_page_back();
 void scene_page_back_home();
+
+// ---- transitions (scene_transition.cpp) ------------------------------------------------------
+// Each plays to its end before it returns, drawing every step itself; the main loop's steps
+// do not run meanwhile. Each has a gate: closed (or with scene_unattended) the end state is
+// set at once, or nothing happens where the caller makes the change itself.
+//   page gate:   good_graphics_card and zoom_transition
+//   object gate: good_graphics_card and object_transitions
+//   glide gate:  good_graphics_card and floor_inertia
+int scene_page_gate_open();
+int scene_object_gate_open();
+int scene_glide_gate_open();
+// The easing curve: the first half speeds up, the whole curve speeds up and slows down.
+constexpr int SCENE_COOL_MOVE_STEPS = 32;
+extern const float cool_move[SCENE_COOL_MOVE_STEPS];
+// The frame timer in milliseconds, the clock every transition is paced by.
+uint32_t scene_clock_ms();
+// Every pause of a transition and of the scene's own step loops: returns once the frame timer
+// has reached deadline. By default it sleeps; the application puts in a wait that keeps the
+// window painted while input waits in the ring, and tests one that moves a fake clock.
+extern void (*scene_wait)(uint32_t deadline);
+// fade_state of a node that the fades move: towards alpha 1, towards alpha 0.
+enum { SCENE_FADE_IN = 1, SCENE_FADE_OUT = 2 };
+
+// Page out: objects and links fly up by 100 units while the scene turns 90 degrees
+// (clockwise forward, counter-clockwise back), then the empty floor; 16 steps 25 ms apart.
+// Nothing at all on a page without nodes.
 void scene_page_out_transition(int backwards);
+// Page in: the new page's objects and links drop from 110 into place while the scene turns
+// the last 90 degrees and the floor colour blends from the previous page's; ends with every
+// height 10, every link depth 99, the page's own colour and the scene unturned.
 void scene_page_in_transition(int backwards);
+// Undo and redo: alpha of the nodes in fade_state SCENE_FADE_IN (or _OUT) by 0.07 per pass,
+// 12 ms apart, until every one has arrived (fade_state 0). Closed: only a redraw request.
+void scene_node_fade_in_transition();
+void scene_node_fade_out_transition();
+// Objects only (labels are left alone): cut shrinks to scale 0, delete flies up to height
+// 100, new grows from 0 with an overshoot to scale 1.
+void scene_cut_node_transition(int i);
+void scene_delete_node_transition(int i);
+void scene_new_node_transition(int i);
+// Slides node i onto the grid (2.5 units, 20 on a weak card) in 16 moves 12 ms apart that
+// push neighbours aside; the gate only decides whether the moves are drawn.
+void scene_align_with_grid(int i);
+// Moves node a into b's column (mode 1: x becomes b's x) or row (mode 2: y), eased over
+// 32 steps 17 ms apart; any other mode moves nothing.
+void scene_align_node_transition(int a, int b, int mode);
+// Glides the floor to (tx, ty), eased over 32 steps 17 ms apart, stopping short where a
+// floor edge would come into view; stops any throw first.
+void scene_move_floor_transition(float tx, float ty);
+// Glides the floor back to the page's stored centre.
+void scene_return_to_center_transition();
+// Blends the page colour to (r, g, b) in 32 steps 15 ms apart (page gate); the floor list is
+// made again either way.
+void scene_page_colour_transition(float r, float g, float b);
 
 // ---- the scene step and the loops that run steps of their own (scene_frame.cpp) -----------
 // Hover effect states of a node (effect_state); effect_frame counts steps inside a state.

@@ -7,7 +7,6 @@
 #include "storage/options.h"
 #include "support/mouse.h"
 #include "support/timer.h"
-#include <ctime>
 
 // Hover effects play their tables (and spinning objects turn) only on a capable card with
 // object transitions on; otherwise objects jump between their sizes.
@@ -311,13 +310,10 @@ int scene_check_for_rotation_space(int i)
 
 // ---- loops of their own -------------------------------------------------------------------
 
-// Waits until the millisecond clock has reached deadline, a millisecond at a time.
+// Waits until the millisecond clock has reached deadline (through the scene's one wait).
 static void scene_wait_until(uint32_t deadline)
 {
-    while ((int32_t)(deadline - timer_get_time_ms(&frame_timer)) > 0) {
-        timespec ms = {0, 1000000L};
-        nanosleep(&ms, nullptr);
-    }
+    scene_wait(deadline);
 }
 
 static int scene_effects_past_rising()

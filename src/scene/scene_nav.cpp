@@ -31,15 +31,3 @@ void scene_page_back_home()
     scene_floor.y = scene_floor.home_y;
     scene_show_reached_page();
 }
-
-// The page turns, object fades and the per-step animations are not built yet: leaving
-// and entering a page only redraws, and a scene step moves nothing.
-void scene_page_out_transition(int backwards)
-{
-    scene_request_redraw();
-}
-
-void scene_page_in_transition(int backwards)
-{
-    scene_request_redraw();
-}

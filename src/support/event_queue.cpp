@@ -112,6 +112,14 @@ int evq_push(const sys_event *e)
     return EVQ_QUEUED;
 }
 
+int evq_replace_newest(int type, const sys_event *e)
+{
+    if (evq_count == 0 || evq_at(evq_count - 1)->type != type)
+        return 0;
+    *evq_at(evq_count - 1) = *e;
+    return 1;
+}
+
 int evq_pop(sys_event *out)
 {
     if (evq_count == 0)

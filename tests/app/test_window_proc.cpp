@@ -25,6 +25,7 @@ protected:
     void SetUp() override
     {
         sys_null_reset();
+        sys_null_window_foreground = 1;   // moves count only while the window is active
         memset(keys, 0, sizeof keys);
         mouse_init();
         app_mode = 0;

@@ -26,6 +26,10 @@ extern char sys_null_local_data_folder[261];
 
 // 1: gl_window_create reports success without a context, so start-up runs through.
 extern int sys_null_window_creatable;
+// What the window reports of itself: active (has the keyboard; 0 by default) and maximised
+// (as gl_window_set_maximised left it).
+extern int sys_null_window_foreground;
+extern int sys_null_window_maximised;
 
 void sys_null_reset();
 void sys_null_queue_answer(int button);

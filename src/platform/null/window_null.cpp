@@ -6,6 +6,8 @@
 #include "platform/null/sys_null.h"
 
 int sys_null_window_creatable = 0;
+int sys_null_window_foreground = 0;
+int sys_null_window_maximised = 0;
 
 void sys_init(int *, char **) {}
 void sys_process_events(uint32_t) {}
@@ -22,9 +24,9 @@ void gl_window_swap() {}
 void gl_window_show() {}
 void gl_window_hide() {}
 void gl_window_raise() {}
-int gl_window_is_foreground() { return 0; }
-int gl_window_is_maximised() { return 0; }
-void gl_window_set_maximised(int) {}
+int gl_window_is_foreground() { return sys_null_window_foreground; }
+int gl_window_is_maximised() { return sys_null_window_maximised; }
+void gl_window_set_maximised(int maximised) { sys_null_window_maximised = maximised; }
 int gl_window_save_png(const char *) { return 1; }
 int gl_window_is_minimised() { return 0; }
 int gl_window_is_exposed() { return sys_null_window_creatable; }

@@ -2,6 +2,7 @@
 // (support/instance_link); this file only wakes the server from Qt's event loop, through a
 // notifier on its descriptor and a timer for its next deadline.
 #include "platform/instance.h"
+#include "platform/event_queue.h"
 #include "support/instance_link.h"
 #include <QApplication>
 #include <QSocketNotifier>
@@ -22,11 +23,11 @@ static int instance_qt_receive(const char *text)
     return app_receive_hand_over(text);
 }
 
-// A hand-over waits while a box, dialog or menu of ours is open: it must not change the
-// page under them. The receipt has gone out already.
+// A hand-over waits while a box, dialog or menu of ours is open, or a transition plays: it
+// must not change the page under them. The receipt has gone out already.
 static int instance_qt_modal_open()
 {
-    return QApplication::activeModalWidget() || QApplication::activePopupWidget();
+    return QApplication::activeModalWidget() || QApplication::activePopupWidget() || evq_modal_depth() > 0;
 }
 
 static void instance_qt_service()

@@ -2,6 +2,10 @@
 // message boxes by the main window, and the signal watch that cancels their loops.
 #pragma once
 class QWidget;
+class QWindow;
+
+// The main window, or null before it exists (tests send it events).
+QWindow *qt_main_window();
 
 // Makes the dialog a transient child of the main window (centred on it, kept above it).
 void qt_window_parent_dialog(QWidget *dialog);

@@ -24,6 +24,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <clocale>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -40,13 +41,22 @@ static const window_qt_key window_qt_keys[] = {
     {Qt::Key_PageUp, VK_PRIOR}, {Qt::Key_PageDown, VK_NEXT}, {Qt::Key_End, VK_END},
     {Qt::Key_Home, VK_HOME}, {Qt::Key_Left, VK_LEFT}, {Qt::Key_Up, VK_UP}, {Qt::Key_Right, VK_RIGHT},
     {Qt::Key_Down, VK_DOWN}, {Qt::Key_Insert, VK_INSERT}, {Qt::Key_Delete, VK_DELETE},
-    {Qt::Key_Plus, VK_ADD}, {Qt::Key_Minus, VK_SUBTRACT}, {Qt::Key_Equal, VK_OEM_PLUS},
+    {Qt::Key_Plus, VK_OEM_PLUS}, {Qt::Key_Minus, VK_OEM_MINUS}, {Qt::Key_Equal, VK_OEM_PLUS},
+    {Qt::Key_Underscore, VK_OEM_MINUS},
 };
 constexpr int WINDOW_QT_KEY_TOTAL = sizeof window_qt_keys / sizeof window_qt_keys[0];
 
 static int window_qt_virtual_key(const QKeyEvent *e)
 {
     int k = e->key();
+    // The number pad's plus and minus have codes of their own, as on the keyboards the
+    // codes come from.
+    if (e->modifiers() & Qt::KeypadModifier) {
+        if (k == Qt::Key_Plus)
+            return VK_ADD;
+        if (k == Qt::Key_Minus)
+            return VK_SUBTRACT;
+    }
     if (k >= Qt::Key_A && k <= Qt::Key_Z)
         return 'A' + (k - Qt::Key_A);
     if (k >= Qt::Key_0 && k <= Qt::Key_9)
@@ -67,6 +77,18 @@ static int window_qt_button(Qt::MouseButton b)
     case Qt::MiddleButton: return SYS_BUTTON_MIDDLE;
     default: return 0;
     }
+}
+
+// The button a move is made with: left before middle before right, 0 for none.
+static int window_qt_held_button(Qt::MouseButtons held)
+{
+    if (held & Qt::LeftButton)
+        return SYS_BUTTON_LEFT;
+    if (held & Qt::MiddleButton)
+        return SYS_BUTTON_MIDDLE;
+    if (held & Qt::RightButton)
+        return SYS_BUTTON_RIGHT;
+    return 0;
 }
 
 // ---- the main window ---------------------------------------------------------------------------
@@ -114,18 +136,33 @@ protected:
         evq_push(&ev);
     }
     void resizeEvent(QResizeEvent *) override { push_resize(); }
+    // While a button is held Qt keeps sending the window the mouse's moves, also beyond its
+    // edges: a position left of or above the window is negative (rounded down, so half a
+    // pixel outside is -1, not 0).
     void send_mouse(int type, QMouseEvent *e)
     {
         sys_event ev{};
         ev.type = type;
-        ev.x = (int)e->position().x();
-        ev.y = (int)e->position().y();
-        ev.button = window_qt_button(e->button());
+        ev.x = (int)std::floor(e->position().x());
+        ev.y = (int)std::floor(e->position().y());
+        ev.button = type == SYS_EV_MOUSE_MOVE ? window_qt_held_button(e->buttons()) : window_qt_button(e->button());
         evq_push(&ev);
     }
     void mousePressEvent(QMouseEvent *e) override { send_mouse(SYS_EV_BUTTON_DOWN, e); }
     void mouseReleaseEvent(QMouseEvent *e) override { send_mouse(SYS_EV_BUTTON_UP, e); }
-    void mouseDoubleClickEvent(QMouseEvent *e) override { send_mouse(SYS_EV_DOUBLE_CLICK, e); }
+    // Qt reports the second press of a double-click as a press and then the double-click;
+    // the double-click replaces that press, so the window sees press, release, double-click,
+    // release, and the second press grabs nothing.
+    void mouseDoubleClickEvent(QMouseEvent *e) override
+    {
+        sys_event ev{};
+        ev.type = SYS_EV_DOUBLE_CLICK;
+        ev.x = (int)std::floor(e->position().x());
+        ev.y = (int)std::floor(e->position().y());
+        ev.button = window_qt_button(e->button());
+        if (!evq_replace_newest(SYS_EV_BUTTON_DOWN, &ev))
+            evq_push(&ev);
+    }
     void mouseMoveEvent(QMouseEvent *e) override { send_mouse(SYS_EV_MOUSE_MOVE, e); }
     void wheelEvent(QWheelEvent *e) override
     {
@@ -154,6 +191,11 @@ protected:
 static std::unique_ptr<window_qt_main> window_qt_window;
 static std::unique_ptr<QOpenGLContext> window_qt_context;
 
+
+QWindow *qt_main_window()
+{
+    return window_qt_window.get();
+}
 
 void qt_window_parent_dialog(QWidget *dialog)
 {

@@ -1,0 +1,500 @@
+// Mouse and keyboard through the window procedure on the null platform, with the GL view
+// replaced by a fake (a window pixel is a tenth of a floor unit, y upwards): the throw
+// speed limit, the rubber band, dragging and throwing the floor and objects, links, the
+// menu chosen by mode and target, Escape, the close question, paste on a full page, the
+// wheel and double-clicks.
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include "app/editing.h"
+#include "app/input.h"
+#include "app/pelmora.h"
+#include "page/node.h"
+#include "platform/event_queue.h"
+#include "platform/null/sys_null.h"
+#include "platform/window.h"
+#include "scene/scene.h"
+#include "storage/options.h"
+#include "support/mouse.h"
+#include "test_files.h"
+
+namespace {
+
+int fake_pick_result = -1;
+int fake_box_result = -1;
+int fake_menu_total = 0, fake_menu_kind = -1, fake_menu_node = -2;
+
+int fake_pick(int, int) { return fake_pick_result; }
+int fake_node_in_box(int, int) { return fake_box_result; }
+float fake_unproject(int x, int y, float *px, float *py, float depth)
+{
+    *px = (float)x * 0.1f;
+    *py = (float)-y * 0.1f;
+    return depth != 0 ? depth : 0.995f;
+}
+// A view 100 units wide and 80 high around the floor's centre.
+int fake_window_bounds()
+{
+    scene_floor.view_left = -50;
+    scene_floor.view_right = 50;
+    scene_floor.view_top = 40;
+    scene_floor.view_bottom = -40;
+    return 1;
+}
+int fake_show_menu(int kind, int node)
+{
+    fake_menu_total++;
+    fake_menu_kind = kind;
+    fake_menu_node = node;
+    return -1;
+}
+void no_wait(uint32_t) {}
+
+sys_event ev(int type, int x = 0, int y = 0, int button = 0)
+{
+    sys_event e{};
+    e.type = type;
+    e.x = x;
+    e.y = y;
+    e.button = button;
+    return e;
+}
+
+void send(sys_event e) { app_window_proc(&e); }
+void key(int code)
+{
+    sys_event e = ev(SYS_EV_KEY_DOWN);
+    e.key = code;
+    app_window_proc(&e);
+    e.type = SYS_EV_KEY_UP;
+    app_window_proc(&e);
+}
+void press(int code)
+{
+    sys_event e = ev(SYS_EV_KEY_DOWN);
+    e.key = code;
+    app_window_proc(&e);
+}
+
+class Input : public ::testing::Test {
+protected:
+    app_input_services saved = app_input_gl;
+    void (*saved_wait)(uint32_t) = scene_wait;
+    test_temp_folder folder{"pelmora-input"};
+    void SetUp() override
+    {
+        app_input_gl = {fake_pick, fake_unproject, fake_node_in_box, fake_window_bounds, fake_show_menu};
+        scene_wait = no_wait;
+        fake_pick_result = fake_box_result = -1;
+        fake_menu_total = 0;
+        fake_menu_kind = -1;
+        fake_menu_node = -2;
+        options_set_defaults();
+        sys_null_reset();
+        sys_null_window_foreground = 1;
+        sys_null_window_maximised = 0;
+        memset(keys, 0, sizeof keys);
+        mouse = {};
+        app_mode = app_line_draw_mode = app_align_mode = 0;
+        app_line_from_node = app_align_from_node = app_align_to_node = -1;
+        open_mode = 0;
+        run = 1;
+        node_total = line_total = 0;
+        scene_stack_depth = 0;
+        scene_changed = 0;
+        scene_floor = {};
+        scene_floor.z = -30;
+        scene_floor.zoom_level = 4;
+        fake_window_bounds();
+        snprintf(scene_page_file_name, sizeof scene_page_file_name, "%s/page.pelm", folder.path.c_str());
+        unlink(scene_page_file_name);
+    }
+    void TearDown() override
+    {
+        app_input_gl = saved;
+        scene_wait = saved_wait;
+        app_mode = app_line_draw_mode = app_align_mode = 0;
+        scene_changed = 0;
+        sys_null_window_foreground = 0;
+        node_total = line_total = 0;
+    }
+    int add_node(int type, float x, float y)
+    {
+        int id = node_total++;
+        node_init_node(id);
+        node[id].type = type;
+        node[id].x = node[id].last_x = x;
+        node[id].y = node[id].last_y = y;
+        node[id].min_x = node[id].min_y = -5;
+        node[id].max_x = node[id].max_y = 5;
+        node[id].pick_name = id;
+        return id;
+    }
+    int saved_file() { struct stat st; return stat(scene_page_file_name, &st) == 0; }
+};
+
+struct limit_case { float vx, vy, want_x, want_y; };
+
+TEST(InputArithmetic, ThrowSpeedLimitKeepsTheDirection)
+{
+    const limit_case cases[] = {
+        {5.4f, 1.0f, 2.7f, 0.5f},     // the flick of the manual
+        {-5.4f, 1.0f, -2.7f, 0.5f},
+        {1.0f, -5.4f, 0.5f, -2.7f},
+        {6.0f, 6.0f, 2.7f, 2.7f},
+        {4.0f, 8.0f, 1.35f, 2.7f},    // x first (to 2.7, 5.4), then y
+        {2.7f, -2.7f, 2.7f, -2.7f},   // at the limit: untouched
+        {1.0f, 0.5f, 1.0f, 0.5f},
+    };
+    for (const limit_case &c : cases) {
+        float x = c.vx, y = c.vy;
+        app_throw_speed_limit(&x, &y);
+        EXPECT_NEAR(x, c.want_x, 1e-5) << c.vx << "," << c.vy;
+        EXPECT_NEAR(y, c.want_y, 1e-5) << c.vx << "," << c.vy;
+    }
+}
+
+struct band_case { const char *what; float d, pos, want; };
+
+// The view runs from -50 to 50; the floor's low edge is at -120 - pos, its high edge at
+// 120 - pos.
+TEST(InputArithmetic, RubberBandAtTheFloorEdges)
+{
+    const band_case cases[] = {
+        {"no edge in view", 2.0f, 0.0f, 2.0f},
+        {"low edge 2 inside, pulled further in", 2.0f, -72.0f, 2.0f},       // (7 - 2) / 5
+        {"low edge 5 inside, pulled further in", 2.0f, -75.0f, 0.8f},       // (7 - 5) / 5
+        {"low edge 7 inside: stops", 2.0f, -77.0f, 0.0f},
+        {"low edge 9 inside: stops, never reverses", 2.0f, -79.0f, 0.0f},
+        {"low edge inside, dragged back: full speed", -2.0f, -79.0f, -2.0f},
+        {"high edge 5 inside, pulled further in", -2.0f, 75.0f, -0.8f},
+        {"high edge 8 inside: stops", -2.0f, 78.0f, 0.0f},
+        {"high edge inside, dragged back: full speed", 3.0f, 78.0f, 3.0f},
+    };
+    for (const band_case &c : cases)
+        EXPECT_NEAR(app_floor_rubber_band(c.d, c.pos, -50, 50), c.want, 1e-5) << c.what;
+}
+
+TEST_F(Input, FloorDragThrowAndGlideToRest)
+{
+    send(ev(SYS_EV_BUTTON_DOWN, 100, 100, SYS_BUTTON_LEFT));
+    EXPECT_EQ(scene_floor.grabbed, 1);
+    EXPECT_TRUE(mouse.flags & MOUSE_LEFT);
+    send(ev(SYS_EV_MOUSE_MOVE, 120, 100, SYS_BUTTON_LEFT));
+    EXPECT_NEAR(scene_floor.x, -2.0f, 1e-4);   // the floor follows the mouse: 2 units right
+    send(ev(SYS_EV_MOUSE_MOVE, 130, 90, SYS_BUTTON_LEFT));
+    EXPECT_NEAR(scene_floor.x, -3.0f, 1e-4);
+    EXPECT_NEAR(scene_floor.y, -1.0f, 1e-4);
+    send(ev(SYS_EV_BUTTON_UP, 130, 90, SYS_BUTTON_LEFT));
+    EXPECT_EQ(scene_floor.grabbed, 0);
+    EXPECT_EQ(scene_floor.inertia_frames, 30);
+    EXPECT_NEAR(scene_floor.inertia_x, -1.0f, 1e-4);
+    EXPECT_NEAR(scene_floor.inertia_y, -1.0f, 1e-4);
+    double want = -3.0, speed = -1.0;
+    for (int step = 0; step < 30; step++) {
+        float before = scene_floor.x;
+        scene_process_frame();
+        want += speed;
+        speed /= 1.09;
+        EXPECT_LT(scene_floor.x, before) << step;
+        EXPECT_NEAR(scene_floor.x, want, 1e-3) << step;
+    }
+    float rest = scene_floor.x;
+    scene_process_frame();
+    EXPECT_EQ(scene_floor.x, rest);
+    EXPECT_EQ(scene_floor.inertia_frames, 0);
+}
+
+struct throw_case { const char *what; int poll_before_release; int floor_inertia; int good_card; int frames; };
+
+TEST_F(Input, FloorThrowNeedsAMoveWithinThePollAndTheOptions)
+{
+    const throw_case cases[] = {
+        {"a quick release throws", 0, 1, 1, 30},
+        {"held still past the poll: no throw", 1, 1, 1, 0},
+        {"floor inertia off", 0, 0, 1, 0},
+        {"weak graphics card", 0, 1, 0, 0},
+    };
+    for (const throw_case &c : cases) {
+        SetUp();
+        pelmora_options.floor_inertia = c.floor_inertia;
+        pelmora_options.good_graphics_card = c.good_card;
+        send(ev(SYS_EV_BUTTON_DOWN, 100, 100, SYS_BUTTON_LEFT));
+        send(ev(SYS_EV_MOUSE_MOVE, 154, 90, SYS_BUTTON_LEFT));   // (5.4, 1.0) in one move
+        if (c.poll_before_release)
+            app_hover_poll();
+        send(ev(SYS_EV_BUTTON_UP, 154, 90, SYS_BUTTON_LEFT));
+        EXPECT_EQ(scene_floor.inertia_frames, c.frames) << c.what;
+        if (c.frames) {
+            EXPECT_NEAR(scene_floor.inertia_x, -2.7f, 1e-4) << c.what;
+            EXPECT_NEAR(scene_floor.inertia_y, -0.5f, 1e-4) << c.what;
+        } else {
+            EXPECT_EQ(scene_floor.inertia_x, 0) << c.what;
+        }
+    }
+}
+
+TEST_F(Input, MovesAreIgnoredWhileTheWindowIsNotActive)
+{
+    send(ev(SYS_EV_BUTTON_DOWN, 100, 100, SYS_BUTTON_LEFT));
+    sys_null_window_foreground = 0;
+    send(ev(SYS_EV_MOUSE_MOVE, 150, 100, SYS_BUTTON_LEFT));
+    EXPECT_EQ(mouse.x, 100);
+    EXPECT_EQ(scene_floor.x, 0);
+    EXPECT_FALSE(mouse.flags & MOUSE_MOVED);
+}
+
+TEST_F(Input, NavigationButtonsWithoutAStackDragTheFloor)
+{
+    for (int pick : {SCENE_PICK_BACK_BUTTON, SCENE_PICK_HOME_BUTTON}) {
+        SetUp();
+        fake_pick_result = pick;
+        send(ev(SYS_EV_BUTTON_DOWN, 100, 100, SYS_BUTTON_LEFT));
+        EXPECT_EQ(scene_floor.grabbed, 1) << pick;
+    }
+}
+
+TEST_F(Input, EditModeDragsAndThrowsTheObject)
+{
+    app_mode = 1;
+    int id = add_node(NODE_OBJECT, 10, 10);
+    fake_pick_result = id;
+    send(ev(SYS_EV_BUTTON_DOWN, 100, 100, SYS_BUTTON_LEFT));
+    EXPECT_EQ(node[id].mouse_state, 2);
+    EXPECT_EQ(scene_floor.grabbed, 0);
+    send(ev(SYS_EV_MOUSE_MOVE, 140, 100, SYS_BUTTON_LEFT));   // 4 units right
+    EXPECT_NEAR(node[id].x, 14.0f, 1e-3);
+    EXPECT_EQ(scene_changed, 1);
+    EXPECT_EQ(scene_floor.x, 0);
+    send(ev(SYS_EV_BUTTON_UP, 140, 100, SYS_BUTTON_LEFT));
+    EXPECT_EQ(node[id].mouse_state, 1);
+    EXPECT_EQ(node[id].inertia_frames, 30);
+    EXPECT_NEAR(node[id].inertia_dx, 2.7f, 1e-3);   // 4 per step, limited
+    EXPECT_NEAR(node[id].inertia_dy, 0.0f, 1e-3);
+    scene_process_frame();
+    EXPECT_NEAR(node[id].x, 16.7f, 1e-3);
+}
+
+struct link_case { const char *what; int target_type; int click_from; int links; };
+
+TEST_F(Input, LinkClicks)
+{
+    const link_case cases[] = {
+        {"an object completes the link", NODE_OBJECT, 0, 1},
+        {"a page object completes the link", NODE_PAGE, 0, 1},
+        {"a label cancels", NODE_LABEL, 0, 0},
+        {"the start node cancels", NODE_OBJECT, 1, 0},
+    };
+    for (const link_case &c : cases) {
+        SetUp();
+        app_mode = 1;
+        int from = add_node(NODE_OBJECT, -30, 0);
+        int to = add_node(c.target_type, 30, 0);
+        app_line_draw_mode = 1;
+        app_line_from_node = from;
+        fake_pick_result = c.click_from ? from : to;
+        send(ev(SYS_EV_BUTTON_DOWN, 300, 0, SYS_BUTTON_LEFT));
+        EXPECT_EQ(line_total, c.links) << c.what;
+        EXPECT_EQ(app_line_draw_mode, 0) << c.what;
+        EXPECT_EQ(scene_changed, c.links) << c.what;
+        if (c.links) {
+            EXPECT_EQ(line[0].from_id, from) << c.what;
+            EXPECT_EQ(line[0].to_id, to) << c.what;
+        }
+    }
+}
+
+struct menu_case {
+    const char *what;
+    int mode, stack_depth, node_type;   // node_type 0: no node
+    int pick, box;
+    int menus, kind, node;
+};
+
+TEST_F(Input, RightButtonMenuByModeAndTarget)
+{
+    const menu_case cases[] = {
+        {"floor, normal mode", 0, 0, 0, -1, -1, 1, 0, -1},
+        {"floor, edit mode", 1, 0, 0, -1, -1, 1, 2, -1},
+        {"object, normal mode", 0, 0, NODE_OBJECT, 0, -1, 1, 1, 0},
+        {"page object, normal mode", 0, 0, NODE_PAGE, 0, -1, 1, 1, 0},
+        {"label found by its box, normal mode", 0, 0, NODE_LABEL, -1, 0, 1, 0, 0},
+        {"object, edit mode", 1, 0, NODE_OBJECT, 0, -1, 1, 3, 0},
+        {"label, edit mode", 1, 0, NODE_LABEL, 0, -1, 1, 4, 0},
+        {"Back button", 0, 1, NODE_OBJECT, SCENE_PICK_BACK_BUTTON, -1, 0, -1, -2},
+        {"Home button", 1, 2, NODE_OBJECT, SCENE_PICK_HOME_BUTTON, -1, 0, -1, -2},
+    };
+    for (const menu_case &c : cases) {
+        SetUp();
+        app_mode = c.mode;
+        scene_stack_depth = c.stack_depth;
+        if (c.node_type)
+            add_node(c.node_type, 0, 0);
+        fake_pick_result = c.pick;
+        fake_box_result = c.box;
+        send(ev(SYS_EV_BUTTON_DOWN, 200, 150, SYS_BUTTON_RIGHT));
+        EXPECT_EQ(fake_menu_total, c.menus) << c.what;
+        EXPECT_EQ(fake_menu_kind, c.kind) << c.what;
+        EXPECT_EQ(fake_menu_node, c.node) << c.what;
+        EXPECT_EQ(pre_dialog_mouse_x, 200) << c.what;
+        EXPECT_TRUE(mouse.flags & MOUSE_RIGHT) << c.what;
+        send(ev(SYS_EV_BUTTON_UP, 200, 150, SYS_BUTTON_RIGHT));
+        EXPECT_FALSE(mouse.flags & MOUSE_RIGHT) << c.what;
+    }
+    scene_stack_depth = 0;
+}
+
+TEST_F(Input, RightOrDoubleClickOnlyCancelsLinkAndAlignment)
+{
+    for (int type : {SYS_EV_BUTTON_DOWN, SYS_EV_DOUBLE_CLICK}) {
+        for (int align : {0, 1}) {
+            SetUp();
+            app_mode = 1;
+            app_line_draw_mode = !align;
+            app_align_mode = align;
+            send(ev(type, 10, 10, type == SYS_EV_BUTTON_DOWN ? SYS_BUTTON_RIGHT : SYS_BUTTON_LEFT));
+            EXPECT_EQ(app_line_draw_mode + app_align_mode, 0);
+            EXPECT_EQ(fake_menu_total, 0);
+            EXPECT_EQ(sys_null_window_maximised, 0);
+        }
+    }
+}
+
+struct escape_case {
+    const char *what;
+    int mode, align, link, changed;
+    int quits, mode_after, align_after, link_after, saved;
+};
+
+TEST_F(Input, EscapeInBothModes)
+{
+    const escape_case cases[] = {
+        {"normal mode ends the program", 0, 0, 0, 1, 1, 0, 0, 0, 0},
+        {"edit mode, aligning: alignment ends", 1, 1, 1, 1, 0, 1, 0, 1, 0},
+        {"edit mode, drawing a link: the link ends", 1, 0, 1, 1, 0, 1, 0, 0, 0},
+        {"edit mode, changed page: saved, edit mode ends", 1, 0, 0, 1, 0, 0, 0, 0, 1},
+        {"edit mode, unchanged page: edit mode ends", 1, 0, 0, 0, 0, 0, 0, 0, 0},
+    };
+    for (const escape_case &c : cases) {
+        SetUp();
+        app_mode = c.mode;
+        app_align_mode = c.align;
+        app_line_draw_mode = c.link;
+        scene_changed = c.changed;
+        key(VK_ESCAPE);
+        EXPECT_EQ(sys_null_quit_posted, c.quits) << c.what;
+        EXPECT_EQ(app_mode, c.mode_after) << c.what;
+        EXPECT_EQ(app_align_mode, c.align_after) << c.what;
+        EXPECT_EQ(app_line_draw_mode, c.link_after) << c.what;
+        EXPECT_EQ(saved_file(), c.saved) << c.what;
+        EXPECT_EQ(sys_null_box_total, 0) << c.what;   // never asks
+        if (c.saved)
+            EXPECT_EQ(scene_changed, 0) << c.what;
+    }
+}
+
+struct close_case { const char *what; int changed; int answer; int quits, saved; };
+
+TEST_F(Input, CloseQuestion)
+{
+    const close_case cases[] = {
+        {"unchanged: quits without asking", 0, 0, 1, 0},
+        {"Yes saves and quits", 1, SYS_IDYES, 1, 1},
+        {"No quits without saving", 1, SYS_IDNO, 1, 0},
+        {"Cancel stays", 1, SYS_IDCANCEL, 0, 0},
+    };
+    for (const close_case &c : cases) {
+        SetUp();
+        scene_changed = c.changed;
+        if (c.answer)
+            sys_null_queue_answer(c.answer);
+        send(ev(SYS_EV_CLOSE));
+        EXPECT_EQ(sys_null_quit_posted, c.quits) << c.what;
+        EXPECT_EQ(saved_file(), c.saved) << c.what;
+        EXPECT_EQ(sys_null_box_total, c.changed) << c.what;
+        if (c.changed) {
+            EXPECT_STREQ(sys_null_boxes[0].text, "Save changes?") << c.what;
+            EXPECT_EQ(sys_null_boxes[0].flags, SYS_MB_YESNOCANCEL | SYS_MB_ICONQUESTION) << c.what;
+        }
+    }
+}
+
+TEST_F(Input, PasteOnAFullPageIsRefused)
+{
+    app_mode = 1;
+    for (int i = 0; i < MAX_NODES; i++)
+        add_node(NODE_OBJECT, (float)i, 0);
+    press(VK_CONTROL);
+    key('V');
+    ASSERT_EQ(sys_null_box_total, 1);
+    EXPECT_STREQ(sys_null_boxes[0].text, "The maximum number of items has been reached on this page.");
+    EXPECT_EQ(sys_null_boxes[0].flags, SYS_MB_OK | SYS_MB_ICONEXCLAMATION);
+    EXPECT_EQ(node_total, MAX_NODES);
+    EXPECT_EQ(scene_changed, 0);
+    for (int i = 0; i < MAX_NODES; i++)
+        EXPECT_EQ(node[i].x, (float)i);
+    // Outside edit mode the shortcut does nothing at all.
+    SetUp();
+    for (int i = 0; i < MAX_NODES; i++)
+        add_node(NODE_OBJECT, 0, 0);
+    press(VK_CONTROL);
+    key('V');
+    EXPECT_EQ(sys_null_box_total, 0);
+}
+
+TEST_F(Input, DoubleClickOnEmptyFloorTogglesMaximised)
+{
+    send(ev(SYS_EV_DOUBLE_CLICK, 50, 50, SYS_BUTTON_LEFT));
+    EXPECT_EQ(sys_null_window_maximised, 1);
+    EXPECT_TRUE(mouse.flags & MOUSE_DOUBLE);
+    send(ev(SYS_EV_DOUBLE_CLICK, 50, 50, SYS_BUTTON_LEFT));
+    EXPECT_EQ(sys_null_window_maximised, 0);
+    // On an object it does not.
+    add_node(NODE_OBJECT, 0, 0);
+    fake_pick_result = 0;
+    send(ev(SYS_EV_DOUBLE_CLICK, 50, 50, SYS_BUTTON_LEFT));
+    EXPECT_EQ(sys_null_window_maximised, 0);
+}
+
+struct zoom_case { const char *what; int type, code; float z_after; };
+
+TEST_F(Input, ZoomByWheelAndKeys)
+{
+    const zoom_case cases[] = {
+        {"wheel away from the user", SYS_EV_WHEEL, 120, -20},
+        {"wheel towards the user", SYS_EV_WHEEL, -120, -40},
+        {"a large turn is one step", SYS_EV_WHEEL, 480, -20},
+        {"no turn", SYS_EV_WHEEL, 0, -30},
+        {"number pad plus", SYS_EV_KEY_DOWN, VK_ADD, -20},
+        {"plus key", SYS_EV_KEY_DOWN, VK_OEM_PLUS, -20},
+        {"number pad minus", SYS_EV_KEY_DOWN, VK_SUBTRACT, -40},
+        {"minus key", SYS_EV_KEY_DOWN, VK_OEM_MINUS, -40},
+    };
+    for (const zoom_case &c : cases) {
+        SetUp();
+        sys_event e = ev(c.type);
+        e.wheel_delta = c.code;
+        e.key = c.code;
+        app_window_proc(&e);
+        EXPECT_EQ(scene_floor.z, c.z_after) << c.what;
+    }
+}
+
+TEST_F(Input, ArrowKeysMoveTheFloorAndHomeCentresIt)
+{
+    key(VK_LEFT);
+    key(VK_UP);
+    key(VK_UP);
+    EXPECT_EQ(scene_floor.x, -1);
+    EXPECT_EQ(scene_floor.y, 2);
+    scene_floor.home_x = 5;
+    scene_floor.home_y = -3;
+    key(VK_HOME);
+    EXPECT_EQ(scene_floor.x, 5);
+    EXPECT_EQ(scene_floor.y, -3);
+}
+
+}   // namespace

@@ -1,0 +1,132 @@
+// Input through real Qt events on the real window: a press on the floor, moves, and a
+// release while moving throw the floor, which then glides to rest over the following steps;
+// and the events Qt delivers for a double-click and for moves beyond the window's edge.
+#include "gl_harness.h"
+#include "app/input.h"
+#include "app/pelmora.h"
+#include "page/node.h"
+#include "platform/event_queue.h"
+#include "platform/qt/qt_window.h"
+#include "platform/sys.h"
+#include "platform/window.h"
+#include "scene/scene.h"
+#include "storage/options.h"
+#include "support/mouse.h"
+#include "support/timer.h"
+#include <QGuiApplication>
+#include <QTest>
+#include <QWindow>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+std::vector<sys_event> seen;
+void record(const sys_event *e) { seen.push_back(*e); }
+
+class InputQt : public ::testing::Test {
+protected:
+    QWindow *window = nullptr;
+    void SetUp() override
+    {
+        gl_test_reset_scene(0.07f, 0.13f, 0.19f);
+        window = qt_main_window();
+        ASSERT_NE(window, nullptr);
+        window->requestActivate();
+        uint32_t start = timer_get_time_ms(&frame_timer);
+        while (!gl_window_is_foreground() && timer_get_time_ms(&frame_timer) - start < 3000)
+            sys_process_events(10);
+        // A Wayland compositor decides itself whether a window becomes active (a headless
+        // weston never activates it); on X11 the window must be.
+        if (!gl_window_is_foreground() && QGuiApplication::platformName() != "xcb")
+            GTEST_SKIP() << "the compositor did not activate the window";
+        ASSERT_EQ(gl_window_is_foreground(), 1);
+        gl_test_draw();
+        settle();
+        evq_drain([](const sys_event *) {});
+        mouse = {};
+        seen.clear();
+    }
+    // Lets Qt deliver what was sent, then hands the ring to the window procedure.
+    void settle()
+    {
+        sys_process_events(0);
+        evq_drain(app_window_proc);
+    }
+};
+
+TEST_F(InputQt, ThrownFloorGlidesToRest)
+{
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    QTest::mousePress(window, Qt::LeftButton, none, QPoint(320, 240));
+    settle();
+    EXPECT_EQ(scene_floor.grabbed, 1);
+    for (int x = 340; x <= 400; x += 20) {
+        QTest::mouseMove(window, QPoint(x, 250));
+        settle();
+        gl_test_draw();
+    }
+    const float dragged_to = scene_floor.x;
+    EXPECT_LT(dragged_to, -3.0f);   // the floor followed the mouse to the right
+    EXPECT_GT(scene_floor.y, 0.0f);   // and up as the mouse went down the window
+    QTest::mouseRelease(window, Qt::LeftButton, none, QPoint(400, 250));
+    settle();
+    EXPECT_EQ(scene_floor.grabbed, 0);
+    ASSERT_EQ(scene_floor.inertia_frames, 30);
+    EXPECT_LT(scene_floor.inertia_x, 0.0f);
+    EXPECT_GE(scene_floor.inertia_x, -2.7f);
+
+    // The glide: every one of the 30 steps moves the floor on, by less each time, and a
+    // frame is drawn for each; then it rests.
+    float previous = scene_floor.x, previous_step = 1e9f;
+    const uint32_t drawn = scene_frames_drawn;
+    for (int step = 0; step < 30; step++) {
+        scene_process_frame();
+        EXPECT_EQ(scene_draw(), 0) << step;
+        const float moved = previous - scene_floor.x;
+        EXPECT_GT(moved, 0.0f) << step;
+        EXPECT_LT(moved, previous_step) << step;
+        previous_step = moved;
+        previous = scene_floor.x;
+    }
+    EXPECT_EQ(scene_frames_drawn - drawn, 30u);
+    scene_process_frame();
+    EXPECT_EQ(scene_floor.x, previous);
+    EXPECT_EQ(scene_draw(), 1);   // at rest nothing more is drawn
+    scene_floor.x = scene_floor.y = 0;
+}
+
+TEST_F(InputQt, WhatQtDeliversForDoubleClicksAndMovesBeyondTheWindow)
+{
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    QTest::mousePress(window, Qt::LeftButton, none, QPoint(100, 100));
+    QTest::mouseMove(window, QPoint(-30, 100));
+    QTest::mouseRelease(window, Qt::LeftButton, none, QPoint(-30, 100));
+    sys_process_events(0);
+    evq_drain(record);
+    int outside = 0;
+    for (const sys_event &e : seen)
+        if (e.type == SYS_EV_MOUSE_MOVE && e.x == -30) {
+            outside++;
+            EXPECT_EQ(e.button, SYS_BUTTON_LEFT);   // made with the left button held
+        }
+    EXPECT_EQ(outside, 1);   // left of the window: negative
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().type, SYS_EV_BUTTON_UP);
+
+    seen.clear();
+    QTest::mouseDClick(window, Qt::LeftButton, none, QPoint(200, 200));
+    sys_process_events(0);
+    evq_drain(record);
+    // As the window procedure expects them: the second press is the double-click.
+    std::vector<int> buttons;
+    for (const sys_event &e : seen)
+        if (e.type != SYS_EV_MOUSE_MOVE) {
+            buttons.push_back(e.type);
+            EXPECT_EQ(e.button, SYS_BUTTON_LEFT);
+        }
+    const std::vector<int> want = {SYS_EV_BUTTON_DOWN, SYS_EV_BUTTON_UP, SYS_EV_DOUBLE_CLICK, SYS_EV_BUTTON_UP};
+    EXPECT_EQ(buttons, want);
+}
+
+}   // namespace
