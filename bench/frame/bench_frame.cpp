@@ -151,6 +151,32 @@ static void BM_FullPageText(benchmark::State &state)
 }
 BENCHMARK(BM_FullPageText)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
+// The text passes alone on the same page, over a frame drawn once: where the time of the
+// rows above goes (1 texture fonts, 2 bitmap fonts).
+static void BM_FullPageTextPassOnly(benchmark::State &state)
+{
+    bench_window(0);
+    int kind = (int)state.range(0);
+    pelmora_options.text_shadows = kind != 2;
+    scene_fonts_init();
+    bench_fill_page(255);
+    for (int i = 0; i < node_total; i++) {
+        snprintf(node[i].name, sizeof node[i].name, "Program %d", i);
+        snprintf(node[i].description, sizeof node[i].description, "Starts program number %d", i);
+    }
+    scene_invalidate_floor();
+    scene_floor.depth = 0;
+    scene_draw_frame();
+    scene_draw_frame();
+    for (auto _ : state) {
+        scene_draw_text_and_buttons();
+        glFinish();
+    }
+    pelmora_options.text_shadows = 1;
+    scene_fonts_init();
+}
+BENCHMARK(BM_FullPageTextPassOnly)->DenseRange(1, 2)->Unit(benchmark::kMillisecond);
+
 static void BM_SelectionFullPage(benchmark::State &state)
 {
     bench_window(0);

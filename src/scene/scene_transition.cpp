@@ -4,6 +4,7 @@
 // state is set at once. Every pause goes through scene_wait, which the application replaces
 // with one that keeps the window painted and holds input back for later.
 #include "scene/scene_draw.h"
+#include "scene/scene_text.h"
 #include "gl/vorn_gl.h"
 #include "page/node_motion.h"
 #include "platform/window.h"
@@ -133,6 +134,10 @@ static void scene_turn_frame(int with_page, int floor_colour_changes)
     if (with_page) {
         scene_draw_lines();
         scene_draw_nodes();
+        // The title stays on screen while the page turns under it.
+        glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT);
+        scene_draw_page_title();
+        glPopAttrib();
     }
     gl_window_swap();
     scene_frames_drawn++;
