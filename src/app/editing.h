@@ -1,8 +1,10 @@
 // Editing services the input handlers call where the interaction needs them: the undo stack,
-// the clipboard, entering edit mode, running a node's actions and the properties dialogs.
+// the clipboard and entering edit mode. (Actions: actions.h; dialogs: dialogs.h.)
 // Until their modules exist these keep the program correct and change nothing they cannot.
 #pragma once
 #include "page/node.h"
+#include "app/actions.h"
+#include "app/dialogs.h"
 
 // Undo and redo by page snapshots.
 void undo_push();
@@ -18,15 +20,3 @@ void clipboard_paste(float x, float y);
 
 // Enters page edit mode.
 void page_edit_begin();
-
-// Runs action index of node: a page object opens its page one level down. 0 when a page
-// was opened (or its opening attempted) or a command started; 1 otherwise.
-int run_action(int node, int action);
-// Opens a page one level down with the page turns. 0 after the attempt (a failed page is
-// reported and the previous page comes back); 1 when the page stack is full.
-int load_page(const char *file_name, const char *title);
-
-// The node the properties dialogs work on, and the dialog for it (object, page or label).
-// 1 when the user pressed OK.
-extern int dialog_node_id;
-int dialog_node_properties(int node);
