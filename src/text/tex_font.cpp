@@ -12,6 +12,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <vector>
 
 unsigned int tex_font_textures[TEX_FONT_TEXTURES_MAX];
@@ -41,6 +42,18 @@ constexpr int TEX_FONT_FORMAT_BUFFER = TEX_FONT_TEXT_MAX + 5;
 constexpr float TEX_FONT_PAGE_WIDTH = 512.0f, TEX_FONT_PAGE_HEIGHT = 256.0f;
 
 // ---- building ---------------------------------------------------------------------------
+
+// The texels of every page, kept so texts can be composed into the text cache.
+struct tex_font_page_copy {
+    int width, height;
+    std::vector<unsigned char> rgba;
+};
+static tex_font_page_copy tex_font_pages[TEX_FONT_TEXTURES_MAX];
+
+static void tex_font_page_keep(int texture, int width, int height, std::vector<unsigned char> rgba)
+{
+    tex_font_pages[texture] = {width, height, std::move(rgba)};
+}
 
 // Pictures drawn at twice the resolution above a pixel ratio of 1, so text stays crisp.
 static int tex_font_picture_scale()
@@ -81,6 +94,7 @@ static void tex_font_load_channel(const text_bitmap *b, int channel, int texture
     glBindTexture(GL_TEXTURE_2D, (GLuint)bound);
     if (texture + 1 > tex_font_textures_total)
         tex_font_textures_total = texture + 1;
+    tex_font_page_keep(texture, b->width, b->height, std::move(rgba));
 }
 
 int tex_font_load_bitmap(int resource, int texture_a, int threshold_a, int texture_b, int threshold_b,
@@ -173,8 +187,11 @@ int tex_font_init()
     return 0;
 }
 
+static void tex_font_cache_release();
+
 void tex_font_release()
 {
+    tex_font_cache_release();
     // Textures of a context that is gone are forgotten: their names may belong to another
     // texture of the current context.
     if (tex_font_textures_total > 0 && tex_font_context == gl_context_generation)
@@ -360,13 +377,227 @@ void tex_font_printf(const tex_font *font, float x, float y, const char *format,
 
 // ---- many texts at once --------------------------------------------------------------------
 
-// Per page, the corners of every glyph added: x, y, s, t, then red, green, blue, alpha.
-// Kept between frames, so a steady page allocates nothing.
-constexpr int TEX_FONT_VERTEX_FLOATS = 8;
+// Drawing a full page of names glyph by glyph costs one small quad per glyph, and a software
+// renderer spends its time setting up those thousands of quads. Each text is therefore
+// composed once into the text cache, a texture holding whole texts, and drawn as one quad.
+// The cache keeps premultiplied texels: composing glyph over glyph and drawing the result with
+// premultiplied blending gives the same pixels as blending the glyphs one by one.
+
+constexpr int TEX_FONT_CACHE_WIDTH = 2048, TEX_FONT_CACHE_HEIGHT = 1024;   // logical pixels
+constexpr int TEX_FONT_CACHE_ENTRIES = 1024;
+constexpr int TEX_FONT_CACHE_SLOTS = 2 * TEX_FONT_CACHE_ENTRIES;           // open addressing
+constexpr int TEX_FONT_CACHE_SHELVES = 256;
+constexpr int TEX_FONT_VERTEX_FLOATS = 8;   // x, y, s, t, red, green, blue, alpha
+
+struct tex_font_cache_entry {
+    const tex_font *font;
+    uint32_t hash;
+    int left, top;             // the text's box relative to its pen start, logical pixels
+    int width, height;         // logical pixels
+    int x, y;                  // its place in the cache texture, texels
+    char text[TEX_FONT_TEXT_MAX + 1];
+};
+struct tex_font_shelf { int y, height, used; };
+
+static tex_font_cache_entry tex_font_cache[TEX_FONT_CACHE_ENTRIES];
+static int tex_font_cache_total;
+static int16_t tex_font_cache_slot[TEX_FONT_CACHE_SLOTS];   // entry + 1, 0 empty
+static tex_font_shelf tex_font_shelves[TEX_FONT_CACHE_SHELVES];
+static int tex_font_shelves_total;
+static unsigned int tex_font_cache_texture;
+static uint32_t tex_font_cache_context;
+static int tex_font_cache_scale;
+// Quads of cached texts, and glyph quads (per page) for texts the cache cannot take. Kept
+// between frames, so a steady page allocates nothing.
+static std::vector<float> tex_font_batch_cached;
 static std::vector<float> tex_font_batch_vertices[TEX_FONT_TEXTURES_MAX];
+static std::vector<unsigned char> tex_font_compose_buffer;
+// A text found no room: the next batch starts from an empty cache (texts of pages left
+// behind go, what is on screen is composed again).
+static int tex_font_cache_overflowed;
+
+static void tex_font_cache_clear()
+{
+    tex_font_cache_total = 0;
+    tex_font_shelves_total = 0;
+    memset(tex_font_cache_slot, 0, sizeof tex_font_cache_slot);
+}
+
+static void tex_font_cache_release()
+{
+    if (tex_font_cache_texture && tex_font_cache_context == gl_context_generation)
+        glDeleteTextures(1, &tex_font_cache_texture);
+    tex_font_cache_texture = 0;
+    tex_font_cache_clear();
+}
+
+// The cache texture of the current context at the pictures' scale, made when first needed.
+static int tex_font_cache_ready()
+{
+    int scale = tex_font_picture_scale();
+    if (tex_font_cache_texture && (tex_font_cache_context != gl_context_generation || tex_font_cache_scale != scale))
+        tex_font_cache_release();
+    if (tex_font_cache_texture)
+        return 1;
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glGenTextures(1, &tex_font_cache_texture);
+    glBindTexture(GL_TEXTURE_2D, tex_font_cache_texture);
+    // Cleared once: the gutters between texts must stay transparent.
+    std::vector<unsigned char> clear((size_t)TEX_FONT_CACHE_WIDTH * TEX_FONT_CACHE_HEIGHT * 4 * scale * scale, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, TEX_FONT_CACHE_WIDTH * scale, TEX_FONT_CACHE_HEIGHT * scale, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, clear.data());
+    glBindTexture(GL_TEXTURE_2D, (GLuint)bound);
+    tex_font_cache_context = gl_context_generation;
+    tex_font_cache_scale = scale;
+    tex_font_cache_clear();
+    return tex_font_cache_texture != 0;
+}
+
+static uint32_t tex_font_cache_hash(const tex_font *font, const char *text, size_t length)
+{
+    uint64_t h = 0xcbf29ce484222325ull ^ (uint64_t)(uintptr_t)font;
+    for (size_t i = 0; i < length; i++)
+        h = (h ^ (unsigned char)text[i]) * 0x100000001b3ull;
+    return (uint32_t)(h ^ (h >> 32));
+}
+
+static tex_font_cache_entry *tex_font_cache_find(const tex_font *font, const char *text, size_t length, uint32_t hash)
+{
+    for (int probe = 0; probe < TEX_FONT_CACHE_SLOTS; probe++) {
+        int slot = (int)((hash + (uint32_t)probe) % TEX_FONT_CACHE_SLOTS), e = tex_font_cache_slot[slot];
+        if (e == 0)
+            return nullptr;
+        tex_font_cache_entry *c = &tex_font_cache[e - 1];
+        if (c->hash == hash && c->font == font && strlen(c->text) == length && memcmp(c->text, text, length) == 0)
+            return c;
+    }
+    return nullptr;
+}
+
+// A place of width x height logical pixels in the cache (texels x, y); 1 when full.
+static int tex_font_cache_place(int width, int height, int *x, int *y)
+{
+    int rounded = (height + 3) & ~3;
+    for (int i = 0; i < tex_font_shelves_total; i++) {
+        tex_font_shelf *s = &tex_font_shelves[i];
+        if (s->height == rounded && s->used + width <= TEX_FONT_CACHE_WIDTH) {
+            *x = s->used;
+            *y = s->y;
+            s->used += width + 1;
+            return 0;
+        }
+    }
+    int top = tex_font_shelves_total ? tex_font_shelves[tex_font_shelves_total - 1].y +
+                                           tex_font_shelves[tex_font_shelves_total - 1].height + 1 : 0;
+    if (tex_font_shelves_total == TEX_FONT_CACHE_SHELVES || top + rounded > TEX_FONT_CACHE_HEIGHT ||
+        width > TEX_FONT_CACHE_WIDTH)
+        return 1;
+    tex_font_shelves[tex_font_shelves_total++] = {top, rounded, width + 1};
+    *x = 0;
+    *y = top;
+    return 0;
+}
+
+// Walks the glyphs of a text drawn from pen (0, 0), as tex_font_draw_text places them.
+template <typename F> static void tex_font_each_glyph(const tex_font *font, const char *text, size_t length, F f)
+{
+    float x = 0;
+    for (size_t at = 0; at < length;) {
+        int32_t code_point;
+        at += (size_t)utf8_decode(text + at, length - at, &code_point);
+        const tex_font_glyph *g = tex_font_glyph_for(font, code_point);
+        if (g)
+            f(g, (int)tex_font_round(x), -(int)g->ascent);
+        x += tex_font_advance(font, g);
+    }
+}
+
+// Composes the glyphs of a text "over" one another into premultiplied texels at scale.
+static void tex_font_compose(const tex_font *font, const char *text, size_t length, const tex_font_cache_entry *e,
+                             int scale)
+{
+    int w = e->width * scale, h = e->height * scale;
+    tex_font_compose_buffer.assign((size_t)w * (size_t)h * 4, 0);
+    tex_font_each_glyph(font, text, length, [&](const tex_font_glyph *g, int gx, int gy) {
+        const tex_font_page_copy *page = &tex_font_pages[g->texture];
+        if (page->rgba.empty())
+            return;
+        int gw = (int)g->width * scale, gh = (int)g->height * scale;
+        int ox = (gx - e->left) * scale, oy = (gy - e->top) * scale;
+        for (int row = 0; row < gh; row++) {
+            // Page rows are stored bottom first; the glyph's rows are counted from the top.
+            int page_row = page->height - 1 - (g->y1 * scale + row);
+            if (page_row < 0 || page_row >= page->height)
+                continue;
+            const unsigned char *src = &page->rgba[((size_t)page_row * page->width + (size_t)(g->x1 * scale)) * 4];
+            unsigned char *dst = &tex_font_compose_buffer[((size_t)(oy + row) * w + (size_t)ox) * 4];
+            for (int col = 0; col < gw; col++, src += 4, dst += 4) {
+                int a = src[3];
+                if (a == 0)
+                    continue;
+                for (int c = 0; c < 3; c++)
+                    dst[c] = (unsigned char)((src[c] * a + dst[c] * (255 - a) + 127) / 255);
+                dst[3] = (unsigned char)((a * 255 + dst[3] * (255 - a) + 127) / 255);
+            }
+        }
+    });
+}
+
+// The cache entry of a text, composed and uploaded on first use; null when the cache cannot
+// take it (too wide, or full even when emptied).
+static const tex_font_cache_entry *tex_font_cache_get(const tex_font *font, const char *text, size_t length)
+{
+    uint32_t hash = tex_font_cache_hash(font, text, length);
+    if (const tex_font_cache_entry *found = tex_font_cache_find(font, text, length, hash))
+        return found;
+    int left = 1 << 30, top = 1 << 30, right = -(1 << 30), bottom = -(1 << 30);
+    tex_font_each_glyph(font, text, length, [&](const tex_font_glyph *g, int gx, int gy) {
+        left = std::min(left, gx);
+        top = std::min(top, gy);
+        right = std::max(right, gx + (int)g->width);
+        bottom = std::max(bottom, gy + (int)g->height);
+    });
+    if (right <= left || bottom <= top)
+        return nullptr;
+    int width = right - left, height = bottom - top, x, y;
+    if (tex_font_cache_total == TEX_FONT_CACHE_ENTRIES || tex_font_cache_place(width, height, &x, &y)) {
+        tex_font_cache_overflowed = 1;
+        return nullptr;
+    }
+    tex_font_cache_entry *e = &tex_font_cache[tex_font_cache_total];
+    *e = {font, hash, left, top, width, height, x, y, {0}};
+    memcpy(e->text, text, length);
+    e->text[length] = 0;
+    for (int probe = 0;; probe++) {
+        int slot = (int)((hash + (uint32_t)probe) % TEX_FONT_CACHE_SLOTS);
+        if (tex_font_cache_slot[slot] == 0) {
+            tex_font_cache_slot[slot] = (int16_t)(tex_font_cache_total + 1);
+            break;
+        }
+    }
+    tex_font_cache_total++;
+    int scale = tex_font_cache_scale;
+    tex_font_compose(font, text, length, e, scale);
+    GLint bound = 0, alignment = 4;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glBindTexture(GL_TEXTURE_2D, tex_font_cache_texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x * scale, y * scale, width * scale, height * scale, GL_RGBA, GL_UNSIGNED_BYTE,
+                    tex_font_compose_buffer.data());
+    glBindTexture(GL_TEXTURE_2D, (GLuint)bound);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    return e;
+}
 
 void tex_font_batch_begin()
 {
+    if (tex_font_cache_overflowed) {
+        tex_font_cache_clear();
+        tex_font_cache_overflowed = 0;
+    }
+    tex_font_batch_cached.clear();
     for (std::vector<float> &v : tex_font_batch_vertices)
         v.clear();
 }
@@ -377,25 +608,50 @@ static void tex_font_batch_corner(std::vector<float> &v, float x, float y, float
     v.insert(v.end(), corner, corner + TEX_FONT_VERTEX_FLOATS);
 }
 
+// The text glyph by glyph, from the atlas pages.
+static void tex_font_batch_glyphs(const tex_font *font, float x, float y, const float colour[4], const char *text,
+                                  size_t length)
+{
+    tex_font_each_glyph(font, text, length, [&](const tex_font_glyph *g, int gx, int gy) {
+        if (g->texture < 0 || g->texture >= TEX_FONT_TEXTURES_MAX)
+            return;
+        std::vector<float> &v = tex_font_batch_vertices[g->texture];
+        float left = x + (float)gx, top = y + (float)gy;
+        tex_font_batch_corner(v, left, top, g->s1, -g->t1, colour);
+        tex_font_batch_corner(v, left + g->width, top, g->s2, -g->t1, colour);
+        tex_font_batch_corner(v, left + g->width, top + g->height, g->s2, -g->t2, colour);
+        tex_font_batch_corner(v, left, top + g->height, g->s1, -g->t2, colour);
+    });
+}
+
 void tex_font_batch_text(const tex_font *font, float x, float y, const float colour[4], const char *text)
 {
     size_t length = utf8_cut_length(text, strlen(text), TEX_FONT_TEXT_MAX);
+    if (length == 0)
+        return;
     x = tex_font_round(x);
     y = tex_font_round(y);
-    for (size_t at = 0; at < length;) {
-        int32_t code_point;
-        at += (size_t)utf8_decode(text + at, length - at, &code_point);
-        const tex_font_glyph *g = tex_font_glyph_for(font, code_point);
-        if (g && g->texture >= 0 && g->texture < TEX_FONT_TEXTURES_MAX) {
-            std::vector<float> &v = tex_font_batch_vertices[g->texture];
-            float left = tex_font_round(x), top = y - g->ascent;
-            tex_font_batch_corner(v, left, top, g->s1, -g->t1, colour);
-            tex_font_batch_corner(v, left + g->width, top, g->s2, -g->t1, colour);
-            tex_font_batch_corner(v, left + g->width, top + g->height, g->s2, -g->t2, colour);
-            tex_font_batch_corner(v, left, top + g->height, g->s1, -g->t2, colour);
-        }
-        x += tex_font_advance(font, g);
+    const tex_font_cache_entry *e = tex_font_cache_ready() ? tex_font_cache_get(font, text, length) : nullptr;
+    if (!e) {
+        tex_font_batch_glyphs(font, x, y, colour, text, length);
+        return;
     }
+    float left = x + (float)e->left, top = y + (float)e->top, w = (float)e->width, h = (float)e->height;
+    float s1 = (float)e->x / TEX_FONT_CACHE_WIDTH, s2 = (float)(e->x + e->width) / TEX_FONT_CACHE_WIDTH;
+    float t1 = (float)e->y / TEX_FONT_CACHE_HEIGHT, t2 = (float)(e->y + e->height) / TEX_FONT_CACHE_HEIGHT;
+    tex_font_batch_corner(tex_font_batch_cached, left, top, s1, t1, colour);
+    tex_font_batch_corner(tex_font_batch_cached, left + w, top, s2, t1, colour);
+    tex_font_batch_corner(tex_font_batch_cached, left + w, top + h, s2, t2, colour);
+    tex_font_batch_corner(tex_font_batch_cached, left, top + h, s1, t2, colour);
+}
+
+static void tex_font_batch_draw(const std::vector<float> &v)
+{
+    const GLsizei stride = TEX_FONT_VERTEX_FLOATS * sizeof(float);
+    glVertexPointer(2, GL_FLOAT, stride, v.data());
+    glTexCoordPointer(2, GL_FLOAT, stride, v.data() + 2);
+    glColorPointer(4, GL_FLOAT, stride, v.data() + 4);
+    glDrawArrays(GL_QUADS, 0, (GLsizei)(v.size() / TEX_FONT_VERTEX_FLOATS));
 }
 
 void tex_font_batch_end()
@@ -413,19 +669,27 @@ void tex_font_batch_end()
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
-    const GLsizei stride = TEX_FONT_VERTEX_FLOATS * sizeof(float);
     for (int t = 0; t < TEX_FONT_TEXTURES_MAX; t++) {
-        const std::vector<float> &v = tex_font_batch_vertices[t];
-        if (v.empty())
+        if (tex_font_batch_vertices[t].empty())
             continue;
         tex_font_bind(t);
-        glVertexPointer(2, GL_FLOAT, stride, v.data());
-        glTexCoordPointer(2, GL_FLOAT, stride, v.data() + 2);
-        glColorPointer(4, GL_FLOAT, stride, v.data() + 4);
-        glDrawArrays(GL_QUADS, 0, (GLsizei)(v.size() / TEX_FONT_VERTEX_FLOATS));
+        tex_font_batch_draw(tex_font_batch_vertices[t]);
+    }
+    if (!tex_font_batch_cached.empty()) {
+        glBindTexture(GL_TEXTURE_2D, tex_font_cache_texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        tex_font_batch_draw(tex_font_batch_cached);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     }
     glDisable(GL_COLOR_MATERIAL);
     glPopClientAttrib();
     tex_font_end_window_pixels(cull_face);
-    tex_font_batch_begin();
+    tex_font_batch_cached.clear();
+    for (std::vector<float> &v : tex_font_batch_vertices)
+        v.clear();
 }

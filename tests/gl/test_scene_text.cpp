@@ -10,6 +10,7 @@
 #include "storage/options.h"
 #include "text/font.h"
 #include "text/tex_font.h"
+#include "text/tex_font_batch.h"
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <gtest/gtest.h>
@@ -250,4 +251,40 @@ TEST(SceneText, HoverSwapsThePictureAndRedrawsOncePerChange)
     EXPECT_EQ(back->hover, 0);
     EXPECT_EQ(home->hover, 1);
     EXPECT_EQ(scene_redraw_flag, 1);
+}
+
+// Texts drawn at once (whole texts from the text cache) look exactly as texts printed
+// glyph by glyph, on the floor and over each other.
+TEST(SceneText, TextsDrawnAtOnceMatchTextsPrintedGlyphByGlyph)
+{
+    text_reset(1);
+    const struct { tex_font *font; float x, y; const char *text; } texts[] = {
+        {&tahoma_9_bold, 40, 60, "M\xC3\xBCller & Caf\xC3\xA9 \xC2\xA3" "5"},
+        {&tahoma_9_close, 40.6f, 80.4f, "Descriptions close together"},
+        {&tahoma_7_normal, 41, 95, "seven pixels, i j ; :"},
+        {&tahoma_21_normal, 300, 200, "\xC3\x86\xC3\x98\xC3\x85 gyp"},
+        {&tahoma_15_bold, 305, 205, "Overlapping"},
+    };
+    const float white[4] = {1, 1, 1, 1};
+    static unsigned char printed[GL_TEST_WIDTH * GL_TEST_HEIGHT * 4], batched[sizeof printed];
+    gl_test_draw();
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, white);
+    for (const auto &t : texts)
+        tex_font_printf(t.font, t.x, t.y, "%s", t.text);
+    glReadPixels(0, 0, GL_TEST_WIDTH, GL_TEST_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, printed);
+    for (int pass = 0; pass < 2; pass++) {   // composed into the cache, then taken from it
+        gl_test_draw();
+        tex_font_batch_begin();
+        for (const auto &t : texts)
+            tex_font_batch_text(t.font, t.x, t.y, white, t.text);
+        tex_font_batch_end();
+        glReadPixels(0, 0, GL_TEST_WIDTH, GL_TEST_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, batched);
+        int worst = 0, lit = 0;
+        for (size_t i = 0; i < sizeof printed; i++) {
+            worst = std::max(worst, std::abs(printed[i] - batched[i]));
+            lit += (i % 4 == 0 && printed[i] > 200);
+        }
+        EXPECT_LE(worst, 2) << "pass " << pass;
+        EXPECT_GT(lit, 300);
+    }
 }
