@@ -30,12 +30,15 @@ assert (w2, h2) == (2 * w1, 2 * h1), ('ratio 2 window', w2, h2)
 w1, h1, one = read_png(work + '/one.png')
 w2, h2, two = read_png(work + '/two.png')
 assert (w1, h1) == (640, 400) and (w2, h2) == (1280, 800), (w1, h1, w2, h2)
+# Text is drawn from glyphs made at each resolution, so single pixels of it differ: the
+# pictures are compared by 2 x 2 logical blocks, which keeps the framing exact.
+def mean(pixels):
+    return [sum(p[k] for p in pixels) / len(pixels) for k in range(3)]
 far, total, diff_sum, busy = 0, 0, 0, 0
 for y in range(2, h1 - 2, 4):
     for x in range(2, w1 - 2, 4):
-        a = one(x, y)
-        block = [two(2 * x + dx, 2 * y + dy) for dy in (0, 1) for dx in (0, 1)]
-        b = [sum(p[k] for p in block) / 4 for k in range(3)]
+        a = mean([one(x + dx, y + dy) for dy in (0, 1) for dx in (0, 1)])
+        b = mean([two(2 * x + dx, 2 * y + dy) for dy in range(4) for dx in range(4)])
         d = max(abs(a[k] - b[k]) for k in range(3))
         diff_sum += d
         far += d > 40

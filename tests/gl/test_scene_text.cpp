@@ -280,11 +280,17 @@ TEST(SceneText, TextsDrawnAtOnceMatchTextsPrintedGlyphByGlyph)
         tex_font_batch_end();
         glReadPixels(0, 0, GL_TEST_WIDTH, GL_TEST_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, batched);
         int worst = 0, lit = 0;
+        size_t where = 0;
         for (size_t i = 0; i < sizeof printed; i++) {
+            if (i % 4 == 3)
+                continue;   // the colours are compared; the window's alpha (where it has one) is not shown
+            if (std::abs(printed[i] - batched[i]) > worst)
+                where = i;
             worst = std::max(worst, std::abs(printed[i] - batched[i]));
             lit += (i % 4 == 0 && printed[i] > 200);
         }
-        EXPECT_LE(worst, 2) << "pass " << pass;
+        EXPECT_LE(worst, 2) << "pass " << pass << " at x " << (where / 4) % GL_TEST_WIDTH << " y from the bottom "
+                            << (where / 4) / GL_TEST_WIDTH;
         EXPECT_GT(lit, 300);
     }
 }
