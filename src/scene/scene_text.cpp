@@ -75,7 +75,8 @@ static void scene_font_unload(bitmap_font *f)
 {
     if (scene_fonts_context == gl_context_generation)
         font_unload(f);
-    f->list_base = 0;
+    else
+        font_forget(f);
 }
 
 static void scene_fonts_unload()
@@ -151,63 +152,7 @@ static int scene_has_name(const node_record *n)
     return (n->type == NODE_OBJECT || n->type == NODE_PAGE) && scene_node_in_view(n, 5.0f);
 }
 
-// ---- bitmap fonts ----------------------------------------------------------------------------
-
-// Puts the raster position at scene point (x, y, z) moved left by half the text's drawn
-// width, so the text is centred on the point at every zoom and pixel ratio.
-static void scene_raster_centred(float x, float y, float z, const bitmap_font *font, const char *text)
-{
-    trRasterPos3f(x, y, z);
-    float half = 0.5f * font_get_pixel_width(font, text) * (float)gl_pixel_ratio;
-    glBitmap(0, 0, 0, 0, -half, 0, nullptr);
-}
-
-static void scene_draw_node_labels_bitmap(const scene_text_step *step)
-{
-    glPushMatrix();
-    glDisable(GL_DEPTH_TEST);
-    scene_text_material(font_white);
-    font_set_colour();
-    for (int i = 0; i < node_total; i++) {
-        const node_record *n = &node[i];
-        if (!scene_has_name(n))
-            continue;
-        glLoadIdentity();
-        float dx = n->x - scene_floor.x, dy = n->y - scene_floor.y, h = scene_floor.z - 92 - n->min_z;
-        const bitmap_font *name = &font_node_name[step->name_bitmap];
-        const bitmap_font *desc = &font_node_desc[step->desc_bitmap];
-        scene_raster_centred(dx, dy + n->min_y - 0.6f, h, name, n->name);
-        font_printf(name, "%s", n->name);
-        scene_raster_centred(dx, dy + n->min_y - 1.4f, h, desc, n->description);
-        font_printf(desc, "%s", n->description);
-    }
-    glEnable(GL_DEPTH_TEST);
-    glPopMatrix();
-}
-
-static void scene_draw_labels_bitmap(const scene_text_step *step)
-{
-    glPushMatrix();
-    glDisable(GL_DEPTH_TEST);
-    const bitmap_font *font = &font_node_name[step->label_bitmap];
-    for (int i = 0; i < node_total; i++) {
-        node_record *n = &node[i];
-        if (n->type != NODE_LABEL || !scene_label_in_view(n))
-            continue;
-        glLoadIdentity();
-        scene_text_material(scene_label_colour(n));
-        font_set_colour();
-        scene_set_label_extents(n);
-        float dx = n->x - scene_floor.x, dy = n->y - scene_floor.y;
-        scene_raster_centred(dx, dy - 0.25f, scene_floor.z - 90, font, n->description);
-        font_printf(font, "%s", n->description);
-        n->pick_name = i;
-    }
-    glEnable(GL_DEPTH_TEST);
-    glPopMatrix();
-}
-
-// ---- texture fonts ---------------------------------------------------------------------------
+// ---- window positions --------------------------------------------------------------------------
 
 struct scene_window_projection {
     GLdouble modelview[16], projection[16];
@@ -231,6 +176,78 @@ static void scene_window_point(const scene_window_projection *p, float x, float 
     *wx = (float)(ox / gl_pixel_ratio);
     *wy = (float)(oy / gl_pixel_ratio);
 }
+
+// ---- bitmap fonts ----------------------------------------------------------------------------
+
+// The colour a raster position at scene height z gets from the material just set: bitmap
+// text shows it unlit.
+static void scene_raster_colour(float z, float out[4])
+{
+    font_set_colour();
+    glLoadIdentity();
+    trRasterPos3f(0, 0, z);
+    glGetFloatv(GL_CURRENT_RASTER_COLOR, out);
+}
+
+// Adds text centred on scene point (x, y, z) to the bitmap batch.
+static void scene_bitmap_centred(const scene_window_projection *p, float x, float y, float z,
+                                 const bitmap_font *font, const float colour[4], const char *text)
+{
+    float wx, wy;
+    scene_window_point(p, x, y, z, &wx, &wy);
+    font_batch_text(font, wx - 0.5f * font_get_pixel_width(font, text), wy, colour, text);
+}
+
+static void scene_draw_node_labels_bitmap(const scene_text_step *step)
+{
+    scene_window_projection p;
+    scene_window_projection_read(&p);
+    glPushMatrix();
+    float colour[4];
+    scene_text_material(font_white);
+    scene_raster_colour(scene_floor.z - 92, colour);
+    const bitmap_font *name = &font_node_name[step->name_bitmap];
+    const bitmap_font *desc = &font_node_desc[step->desc_bitmap];
+    font_batch_begin();
+    for (int i = 0; i < node_total; i++) {
+        const node_record *n = &node[i];
+        if (!scene_has_name(n))
+            continue;
+        float dx = n->x - scene_floor.x, dy = n->y - scene_floor.y, h = scene_floor.z - 92 - n->min_z;
+        scene_bitmap_centred(&p, dx, dy + n->min_y - 0.6f, h, name, colour, n->name);
+        scene_bitmap_centred(&p, dx, dy + n->min_y - 1.4f, h, desc, colour, n->description);
+    }
+    font_batch_end(scene_floor.window_width, scene_floor.window_height);
+    glPopMatrix();
+}
+
+static void scene_draw_labels_bitmap(const scene_text_step *step)
+{
+    scene_window_projection p;
+    scene_window_projection_read(&p);
+    glPushMatrix();
+    float normal[4], selected[4];
+    scene_text_material(font_label_normal);
+    scene_raster_colour(scene_floor.z - 90, normal);
+    scene_text_material(font_label_selected);
+    scene_raster_colour(scene_floor.z - 90, selected);
+    const bitmap_font *font = &font_node_name[step->label_bitmap];
+    font_batch_begin();
+    for (int i = 0; i < node_total; i++) {
+        node_record *n = &node[i];
+        if (n->type != NODE_LABEL || !scene_label_in_view(n))
+            continue;
+        scene_set_label_extents(n);
+        float dx = n->x - scene_floor.x, dy = n->y - scene_floor.y;
+        const float *colour = scene_label_colour(n) == font_label_selected ? selected : normal;
+        scene_bitmap_centred(&p, dx, dy - 0.25f, scene_floor.z - 90, font, colour, n->description);
+        n->pick_name = i;
+    }
+    font_batch_end(scene_floor.window_width, scene_floor.window_height);
+    glPopMatrix();
+}
+
+// ---- texture fonts ---------------------------------------------------------------------------
 
 static void scene_batch_centred(const tex_font *font, float wx, float wy, const float *colour, const char *text)
 {

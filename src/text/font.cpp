@@ -4,17 +4,50 @@
 #include "text/font.h"
 #include "gl/vorn_gl.h"
 #include "support/utf8.h"
+#include "text/text_cache.h"
 #include "text/text_resources.h"
 #include <GL/gl.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
-const unsigned char *(*font_face_source)(int bold, size_t *size) = text_face_data;
+const unsigned char *(*font_face_source)(int face, size_t *size) = text_face_data;
+
+// Every loaded font's glyph bitmaps as its lists draw them, kept for the text cache.
+struct font_glyph_image {
+    int width = 0, height = 0, left = 0, top = 0;   // FreeType's placement, device pixels
+    std::vector<unsigned char> rows;                  // one bit a pixel, rows top first
+};
+struct font_glyph_set {
+    uint32_t list_base;
+    float xmove[FONT_CHARACTERS];                     // device pixels
+    font_glyph_image glyph[FONT_CHARACTERS];
+};
+static std::vector<std::unique_ptr<font_glyph_set>> font_glyph_sets;
+
+static font_glyph_set *font_glyphs_of(const bitmap_font *font)
+{
+    for (auto &set : font_glyph_sets)
+        if (font->list_base != 0 && set->list_base == font->list_base)
+            return set.get();
+    return nullptr;
+}
+
+static void font_glyphs_drop(uint32_t list_base)
+{
+    for (size_t i = 0; i < font_glyph_sets.size(); i++)
+        if (font_glyph_sets[i]->list_base == list_base) {
+            font_glyph_sets.erase(font_glyph_sets.begin() + (long)i);
+            break;
+        }
+    text_cache_forget();   // a font's texts are of its old glyphs
+}
 
 // At most this many bytes of formatted text are printed.
 static const int FONT_TEXT_MAX = 259;
@@ -86,7 +119,8 @@ static void font_compile_move(GLuint list, float xmove)
 // Compiles the list of one glyph at the device size already set on face: the FreeType
 // bitmap (rows top first) turned bottom first, placed so the baseline lies at the raster
 // position, and a move of the logical advance in device pixels. 0 done, 1 FreeType error.
-static int font_compile_glyph(FT_Face face, GLuint list, int code, float xmove, std::vector<unsigned char> &rows)
+static int font_compile_glyph(FT_Face face, GLuint list, int code, float xmove, std::vector<unsigned char> &rows,
+                              font_glyph_image *image)
 {
     if (FT_Load_Char(face, (FT_ULong)code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0)
         return 1;
@@ -110,11 +144,19 @@ static int font_compile_glyph(FT_Face face, GLuint list, int code, float xmove, 
     glBitmap(width, height, (float)-slot->bitmap_left, (float)(height - slot->bitmap_top), xmove, 0.0f,
              rows.data());
     glEndList();
+    image->width = width;
+    image->height = height;
+    image->left = slot->bitmap_left;
+    image->top = slot->bitmap_top;
+    image->rows.assign((size_t)stride * (size_t)height, 0);
+    for (int y = 0; y < height; y++)
+        memcpy(image->rows.data() + (size_t)y * (size_t)stride, rows.data() + (size_t)(height - 1 - y) * (size_t)stride,
+               (size_t)stride);
     return 0;
 }
 
 // Compiles all 256 lists at the device pixel size. 0 done, 1 FreeType error.
-static int font_compile(bitmap_font *font, FT_Face face, int device_height, double ratio)
+static int font_compile(bitmap_font *font, FT_Face face, int device_height, double ratio, font_glyph_set *set)
 {
     if (FT_Set_Pixel_Sizes(face, 0, (FT_UInt)device_height) != 0)
         return 1;
@@ -130,8 +172,9 @@ static int font_compile(bitmap_font *font, FT_Face face, int device_height, doub
     for (int c = 0; c < FONT_CHARACTERS && result == 0; c++) {
         GLuint list = font->list_base + (GLuint)c;
         float xmove = (float)(font->pixels[c] * ratio);
+        set->xmove[c] = xmove;
         if (font_has_glyph(c) && FT_Get_Char_Index(face, (FT_ULong)c) != 0)
-            result = font_compile_glyph(face, list, c, xmove, rows);
+            result = font_compile_glyph(face, list, c, xmove, rows, &set->glyph[c]);
         else
             font_compile_move(list, xmove);
     }
@@ -166,8 +209,14 @@ int font_load(bitmap_font *font, const char *face_name, int height, int weight)
     if (FT_New_Memory_Face(library, data, (FT_Long)size, 0, &face) == 0) {
         if (font_measure(font, face, height) == 0) {
             font->list_base = glGenLists(FONT_CHARACTERS);
-            if (font->list_base != 0)
-                result = font_compile(font, face, device_height, ratio);
+            if (font->list_base != 0) {
+                auto set = std::make_unique<font_glyph_set>();
+                set->list_base = font->list_base;
+                result = font_compile(font, face, device_height, ratio, set.get());
+                font_glyphs_drop(font->list_base);
+                if (result == 0)
+                    font_glyph_sets.push_back(std::move(set));
+            }
         }
         FT_Done_Face(face);
     }
@@ -182,8 +231,17 @@ int font_load(bitmap_font *font, const char *face_name, int height, int weight)
 
 void font_unload(bitmap_font *font)
 {
-    if (font->list_base != 0)
+    if (font->list_base != 0) {
         glDeleteLists(font->list_base, FONT_CHARACTERS);
+        font_glyphs_drop(font->list_base);
+    }
+    font->list_base = 0;
+}
+
+void font_forget(bitmap_font *font)
+{
+    if (font->list_base != 0)
+        font_glyphs_drop(font->list_base);
     font->list_base = 0;
 }
 
@@ -241,4 +299,127 @@ void font_set_colour()
     glVertex3f(-100.0f, 0.0f, 0.0f);
     glVertex3f(-100.1f, 0.0f, 0.0f);
     glEnd();
+}
+
+// ---- many texts at once ------------------------------------------------------------------------
+
+// Texts printed glyph by glyph cost one bitmap each; a page of names draws each text once
+// composed into the text cache: the glyphs' bits where their lists would put them, from a
+// pen on a whole device pixel.
+template <typename F> static void font_each_glyph(const font_glyph_set *set, const char *text, size_t length, F f)
+{
+    unsigned char index[FONT_TEXT_MAX + 1];
+    int n = font_decode(text, length, index, FONT_TEXT_MAX);
+    float pen = 0;
+    for (int i = 0; i < n; i++) {
+        const font_glyph_image *g = &set->glyph[index[i]];
+        if (g->width > 0 && g->height > 0)
+            f(g, (int)floorf(pen + (float)g->left), -g->top);
+        pen += set->xmove[index[i]];
+    }
+}
+
+static int font_cache_measure(const void *owner, const char *text, size_t length, int box[4])
+{
+    const font_glyph_set *set = (const font_glyph_set *)owner;
+    int left = 1 << 30, top = 1 << 30, right = -(1 << 30), bottom = -(1 << 30);
+    font_each_glyph(set, text, length, [&](const font_glyph_image *g, int x, int y) {
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x + g->width);
+        bottom = std::max(bottom, y + g->height);
+    });
+    if (right <= left || bottom <= top)
+        return 1;
+    box[0] = left;
+    box[1] = top;
+    box[2] = right - left;
+    box[3] = bottom - top;
+    return 0;
+}
+
+static void font_cache_compose(const void *owner, const char *text, size_t length, const int box[4],
+                               unsigned char *rgba)
+{
+    const font_glyph_set *set = (const font_glyph_set *)owner;
+    font_each_glyph(set, text, length, [&](const font_glyph_image *g, int x, int y) {
+        int stride = (g->width + 7) / 8;
+        for (int row = 0; row < g->height; row++)
+            for (int col = 0; col < g->width; col++)
+                if (g->rows[(size_t)row * (size_t)stride + (size_t)(col >> 3)] & (0x80 >> (col & 7)))
+                    memset(&rgba[((size_t)(y + row - box[1]) * (size_t)box[2] + (size_t)(x + col - box[0])) * 4], 255, 4);
+    });
+}
+
+constexpr int FONT_VERTEX_FLOATS = 8;   // x, y, s, t, red, green, blue, alpha
+static std::vector<float> font_batch_vertices;
+
+void font_batch_begin()
+{
+    text_cache_batch_start();
+    font_batch_vertices.clear();
+}
+
+static void font_batch_corner(float x, float y, float s, float t, const float colour[4])
+{
+    const float corner[FONT_VERTEX_FLOATS] = {x, y, s, t, colour[0], colour[1], colour[2], colour[3]};
+    font_batch_vertices.insert(font_batch_vertices.end(), corner, corner + FONT_VERTEX_FLOATS);
+}
+
+void font_batch_text(const bitmap_font *font, float x, float y, const float colour[4], const char *text)
+{
+    const font_glyph_set *set = font_glyphs_of(font);
+    size_t length = utf8_cut_length(text, strlen(text), FONT_TEXT_MAX);
+    if (!set || length == 0)
+        return;
+    const text_cache_entry *e = text_cache_get(set, text, length, font_cache_measure, font_cache_compose);
+    if (!e)
+        return;
+    float ratio = gl_pixel_ratio > 0 ? (float)gl_pixel_ratio : 1.0f;
+    float px = floorf(x * ratio), py = floorf(y * ratio);
+    float left = (px + (float)e->box[0]) / ratio, top = (py + (float)e->box[1]) / ratio;
+    float w = (float)e->box[2] / ratio, h = (float)e->box[3] / ratio;
+    float s1 = (float)e->x / TEXT_CACHE_WIDTH, s2 = (float)(e->x + e->box[2]) / TEXT_CACHE_WIDTH;
+    float t1 = (float)e->y / TEXT_CACHE_HEIGHT, t2 = (float)(e->y + e->box[3]) / TEXT_CACHE_HEIGHT;
+    font_batch_corner(left, top, s1, t1, colour);
+    font_batch_corner(left + w, top, s2, t1, colour);
+    font_batch_corner(left + w, top + h, s2, t2, colour);
+    font_batch_corner(left, top + h, s1, t2, colour);
+}
+
+void font_batch_end(int window_width, int window_height)
+{
+    if (font_batch_vertices.empty())
+        return;
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT | GL_TRANSFORM_BIT);
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, window_width, window_height, 0, 0, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    // Bitmaps take the colour as given: no lighting, no depth.
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_TEXTURE_2D);
+    text_cache_bind();
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    const GLsizei stride = FONT_VERTEX_FLOATS * sizeof(float);
+    glVertexPointer(2, GL_FLOAT, stride, font_batch_vertices.data());
+    glTexCoordPointer(2, GL_FLOAT, stride, font_batch_vertices.data() + 2);
+    glColorPointer(4, GL_FLOAT, stride, font_batch_vertices.data() + 4);
+    glDrawArrays(GL_QUADS, 0, (GLsizei)(font_batch_vertices.size() / FONT_VERTEX_FLOATS));
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glPopClientAttrib();
+    glPopAttrib();
+    font_batch_vertices.clear();
 }

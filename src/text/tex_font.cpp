@@ -3,6 +3,7 @@
 // Text is UTF-8; code points up to U+00FF index the glyph tables directly.
 #include "text/tex_font.h"
 #include "text/tex_font_batch.h"
+#include "text/text_cache.h"
 #include "text/text_resources.h"
 #include "gl/vorn_gl.h"
 #include "scene/scene.h"
@@ -187,11 +188,9 @@ int tex_font_init()
     return 0;
 }
 
-static void tex_font_cache_release();
-
 void tex_font_release()
 {
-    tex_font_cache_release();
+    text_cache_release();
     // Textures of a context that is gone are forgotten: their names may belong to another
     // texture of the current context.
     if (tex_font_textures_total > 0 && tex_font_context == gl_context_generation)
@@ -383,121 +382,12 @@ void tex_font_printf(const tex_font *font, float x, float y, const char *format,
 // The cache keeps premultiplied texels: composing glyph over glyph and drawing the result with
 // premultiplied blending gives the same pixels as blending the glyphs one by one.
 
-constexpr int TEX_FONT_CACHE_WIDTH = 2048, TEX_FONT_CACHE_HEIGHT = 1024;   // logical pixels
-constexpr int TEX_FONT_CACHE_ENTRIES = 1024;
-constexpr int TEX_FONT_CACHE_SLOTS = 2 * TEX_FONT_CACHE_ENTRIES;           // open addressing
-constexpr int TEX_FONT_CACHE_SHELVES = 256;
 constexpr int TEX_FONT_VERTEX_FLOATS = 8;   // x, y, s, t, red, green, blue, alpha
 
-struct tex_font_cache_entry {
-    const tex_font *font;
-    uint32_t hash;
-    int left, top;             // the text's box relative to its pen start, logical pixels
-    int width, height;         // logical pixels
-    int x, y;                  // its place in the cache texture, texels
-    char text[TEX_FONT_TEXT_MAX + 1];
-};
-struct tex_font_shelf { int y, height, used; };
-
-static tex_font_cache_entry tex_font_cache[TEX_FONT_CACHE_ENTRIES];
-static int tex_font_cache_total;
-static int16_t tex_font_cache_slot[TEX_FONT_CACHE_SLOTS];   // entry + 1, 0 empty
-static tex_font_shelf tex_font_shelves[TEX_FONT_CACHE_SHELVES];
-static int tex_font_shelves_total;
-static unsigned int tex_font_cache_texture;
-static uint32_t tex_font_cache_context;
-static int tex_font_cache_scale;
 // Quads of cached texts, and glyph quads (per page) for texts the cache cannot take. Kept
 // between frames, so a steady page allocates nothing.
 static std::vector<float> tex_font_batch_cached;
 static std::vector<float> tex_font_batch_vertices[TEX_FONT_TEXTURES_MAX];
-static std::vector<unsigned char> tex_font_compose_buffer;
-// A text found no room: the next batch starts from an empty cache (texts of pages left
-// behind go, what is on screen is composed again).
-static int tex_font_cache_overflowed;
-
-static void tex_font_cache_clear()
-{
-    tex_font_cache_total = 0;
-    tex_font_shelves_total = 0;
-    memset(tex_font_cache_slot, 0, sizeof tex_font_cache_slot);
-}
-
-static void tex_font_cache_release()
-{
-    if (tex_font_cache_texture && tex_font_cache_context == gl_context_generation)
-        glDeleteTextures(1, &tex_font_cache_texture);
-    tex_font_cache_texture = 0;
-    tex_font_cache_clear();
-}
-
-// The cache texture of the current context at the pictures' scale, made when first needed.
-static int tex_font_cache_ready()
-{
-    int scale = tex_font_picture_scale();
-    if (tex_font_cache_texture && (tex_font_cache_context != gl_context_generation || tex_font_cache_scale != scale))
-        tex_font_cache_release();
-    if (tex_font_cache_texture)
-        return 1;
-    GLint bound = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    glGenTextures(1, &tex_font_cache_texture);
-    glBindTexture(GL_TEXTURE_2D, tex_font_cache_texture);
-    // Cleared once: the gutters between texts must stay transparent.
-    std::vector<unsigned char> clear((size_t)TEX_FONT_CACHE_WIDTH * TEX_FONT_CACHE_HEIGHT * 4 * scale * scale, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, TEX_FONT_CACHE_WIDTH * scale, TEX_FONT_CACHE_HEIGHT * scale, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, clear.data());
-    glBindTexture(GL_TEXTURE_2D, (GLuint)bound);
-    tex_font_cache_context = gl_context_generation;
-    tex_font_cache_scale = scale;
-    tex_font_cache_clear();
-    return tex_font_cache_texture != 0;
-}
-
-static uint32_t tex_font_cache_hash(const tex_font *font, const char *text, size_t length)
-{
-    uint64_t h = 0xcbf29ce484222325ull ^ (uint64_t)(uintptr_t)font;
-    for (size_t i = 0; i < length; i++)
-        h = (h ^ (unsigned char)text[i]) * 0x100000001b3ull;
-    return (uint32_t)(h ^ (h >> 32));
-}
-
-static tex_font_cache_entry *tex_font_cache_find(const tex_font *font, const char *text, size_t length, uint32_t hash)
-{
-    for (int probe = 0; probe < TEX_FONT_CACHE_SLOTS; probe++) {
-        int slot = (int)((hash + (uint32_t)probe) % TEX_FONT_CACHE_SLOTS), e = tex_font_cache_slot[slot];
-        if (e == 0)
-            return nullptr;
-        tex_font_cache_entry *c = &tex_font_cache[e - 1];
-        if (c->hash == hash && c->font == font && strlen(c->text) == length && memcmp(c->text, text, length) == 0)
-            return c;
-    }
-    return nullptr;
-}
-
-// A place of width x height logical pixels in the cache (texels x, y); 1 when full.
-static int tex_font_cache_place(int width, int height, int *x, int *y)
-{
-    int rounded = (height + 3) & ~3;
-    for (int i = 0; i < tex_font_shelves_total; i++) {
-        tex_font_shelf *s = &tex_font_shelves[i];
-        if (s->height == rounded && s->used + width <= TEX_FONT_CACHE_WIDTH) {
-            *x = s->used;
-            *y = s->y;
-            s->used += width + 1;
-            return 0;
-        }
-    }
-    int top = tex_font_shelves_total ? tex_font_shelves[tex_font_shelves_total - 1].y +
-                                           tex_font_shelves[tex_font_shelves_total - 1].height + 1 : 0;
-    if (tex_font_shelves_total == TEX_FONT_CACHE_SHELVES || top + rounded > TEX_FONT_CACHE_HEIGHT ||
-        width > TEX_FONT_CACHE_WIDTH)
-        return 1;
-    tex_font_shelves[tex_font_shelves_total++] = {top, rounded, width + 1};
-    *x = 0;
-    *y = top;
-    return 0;
-}
 
 // Walks the glyphs of a text drawn from pen (0, 0), as tex_font_draw_text places them.
 template <typename F> static void tex_font_each_glyph(const tex_font *font, const char *text, size_t length, F f)
@@ -513,25 +403,46 @@ template <typename F> static void tex_font_each_glyph(const tex_font *font, cons
     }
 }
 
-// Composes the glyphs of a text "over" one another into premultiplied texels at scale.
-static void tex_font_compose(const tex_font *font, const char *text, size_t length, const tex_font_cache_entry *e,
-                             int scale)
+// The texts' box in the cache, in texels at the pictures' scale.
+static int tex_font_cache_measure(const void *owner, const char *text, size_t length, int box[4])
 {
-    int w = e->width * scale, h = e->height * scale;
-    tex_font_compose_buffer.assign((size_t)w * (size_t)h * 4, 0);
+    const tex_font *font = (const tex_font *)owner;
+    int left = 1 << 30, top = 1 << 30, right = -(1 << 30), bottom = -(1 << 30);
+    tex_font_each_glyph(font, text, length, [&](const tex_font_glyph *g, int gx, int gy) {
+        left = std::min(left, gx);
+        top = std::min(top, gy);
+        right = std::max(right, gx + (int)g->width);
+        bottom = std::max(bottom, gy + (int)g->height);
+    });
+    if (right <= left || bottom <= top)
+        return 1;
+    int scale = tex_font_picture_scale();
+    box[0] = left * scale;
+    box[1] = top * scale;
+    box[2] = (right - left) * scale;
+    box[3] = (bottom - top) * scale;
+    return 0;
+}
+
+// Composes the glyphs "over" one another into premultiplied texels.
+static void tex_font_cache_compose(const void *owner, const char *text, size_t length, const int box[4],
+                                   unsigned char *rgba)
+{
+    const tex_font *font = (const tex_font *)owner;
+    int scale = tex_font_picture_scale(), w = box[2];
     tex_font_each_glyph(font, text, length, [&](const tex_font_glyph *g, int gx, int gy) {
         const tex_font_page_copy *page = &tex_font_pages[g->texture];
         if (page->rgba.empty())
             return;
         int gw = (int)g->width * scale, gh = (int)g->height * scale;
-        int ox = (gx - e->left) * scale, oy = (gy - e->top) * scale;
+        int ox = gx * scale - box[0], oy = gy * scale - box[1];
         for (int row = 0; row < gh; row++) {
             // Page rows are stored bottom first; the glyph's rows are counted from the top.
             int page_row = page->height - 1 - (g->y1 * scale + row);
             if (page_row < 0 || page_row >= page->height)
                 continue;
             const unsigned char *src = &page->rgba[((size_t)page_row * page->width + (size_t)(g->x1 * scale)) * 4];
-            unsigned char *dst = &tex_font_compose_buffer[((size_t)(oy + row) * w + (size_t)ox) * 4];
+            unsigned char *dst = &rgba[((size_t)(oy + row) * w + (size_t)ox) * 4];
             for (int col = 0; col < gw; col++, src += 4, dst += 4) {
                 int a = src[3];
                 if (a == 0)
@@ -544,59 +455,9 @@ static void tex_font_compose(const tex_font *font, const char *text, size_t leng
     });
 }
 
-// The cache entry of a text, composed and uploaded on first use; null when the cache cannot
-// take it (too wide, or full even when emptied).
-static const tex_font_cache_entry *tex_font_cache_get(const tex_font *font, const char *text, size_t length)
-{
-    uint32_t hash = tex_font_cache_hash(font, text, length);
-    if (const tex_font_cache_entry *found = tex_font_cache_find(font, text, length, hash))
-        return found;
-    int left = 1 << 30, top = 1 << 30, right = -(1 << 30), bottom = -(1 << 30);
-    tex_font_each_glyph(font, text, length, [&](const tex_font_glyph *g, int gx, int gy) {
-        left = std::min(left, gx);
-        top = std::min(top, gy);
-        right = std::max(right, gx + (int)g->width);
-        bottom = std::max(bottom, gy + (int)g->height);
-    });
-    if (right <= left || bottom <= top)
-        return nullptr;
-    int width = right - left, height = bottom - top, x, y;
-    if (tex_font_cache_total == TEX_FONT_CACHE_ENTRIES || tex_font_cache_place(width, height, &x, &y)) {
-        tex_font_cache_overflowed = 1;
-        return nullptr;
-    }
-    tex_font_cache_entry *e = &tex_font_cache[tex_font_cache_total];
-    *e = {font, hash, left, top, width, height, x, y, {0}};
-    memcpy(e->text, text, length);
-    e->text[length] = 0;
-    for (int probe = 0;; probe++) {
-        int slot = (int)((hash + (uint32_t)probe) % TEX_FONT_CACHE_SLOTS);
-        if (tex_font_cache_slot[slot] == 0) {
-            tex_font_cache_slot[slot] = (int16_t)(tex_font_cache_total + 1);
-            break;
-        }
-    }
-    tex_font_cache_total++;
-    int scale = tex_font_cache_scale;
-    tex_font_compose(font, text, length, e, scale);
-    GLint bound = 0, alignment = 4;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glBindTexture(GL_TEXTURE_2D, tex_font_cache_texture);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, x * scale, y * scale, width * scale, height * scale, GL_RGBA, GL_UNSIGNED_BYTE,
-                    tex_font_compose_buffer.data());
-    glBindTexture(GL_TEXTURE_2D, (GLuint)bound);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
-    return e;
-}
-
 void tex_font_batch_begin()
 {
-    if (tex_font_cache_overflowed) {
-        tex_font_cache_clear();
-        tex_font_cache_overflowed = 0;
-    }
+    text_cache_batch_start();
     tex_font_batch_cached.clear();
     for (std::vector<float> &v : tex_font_batch_vertices)
         v.clear();
@@ -631,14 +492,16 @@ void tex_font_batch_text(const tex_font *font, float x, float y, const float col
         return;
     x = tex_font_round(x);
     y = tex_font_round(y);
-    const tex_font_cache_entry *e = tex_font_cache_ready() ? tex_font_cache_get(font, text, length) : nullptr;
+    const text_cache_entry *e = text_cache_get(font, text, length, tex_font_cache_measure, tex_font_cache_compose);
     if (!e) {
         tex_font_batch_glyphs(font, x, y, colour, text, length);
         return;
     }
-    float left = x + (float)e->left, top = y + (float)e->top, w = (float)e->width, h = (float)e->height;
-    float s1 = (float)e->x / TEX_FONT_CACHE_WIDTH, s2 = (float)(e->x + e->width) / TEX_FONT_CACHE_WIDTH;
-    float t1 = (float)e->y / TEX_FONT_CACHE_HEIGHT, t2 = (float)(e->y + e->height) / TEX_FONT_CACHE_HEIGHT;
+    float scale = (float)tex_font_picture_scale();
+    float left = x + (float)e->box[0] / scale, top = y + (float)e->box[1] / scale;
+    float w = (float)e->box[2] / scale, h = (float)e->box[3] / scale;
+    float s1 = (float)e->x / TEXT_CACHE_WIDTH, s2 = (float)(e->x + e->box[2]) / TEXT_CACHE_WIDTH;
+    float t1 = (float)e->y / TEXT_CACHE_HEIGHT, t2 = (float)(e->y + e->box[3]) / TEXT_CACHE_HEIGHT;
     tex_font_batch_corner(tex_font_batch_cached, left, top, s1, t1, colour);
     tex_font_batch_corner(tex_font_batch_cached, left + w, top, s2, t1, colour);
     tex_font_batch_corner(tex_font_batch_cached, left + w, top + h, s2, t2, colour);
@@ -676,12 +539,7 @@ void tex_font_batch_end()
         tex_font_batch_draw(tex_font_batch_vertices[t]);
     }
     if (!tex_font_batch_cached.empty()) {
-        glBindTexture(GL_TEXTURE_2D, tex_font_cache_texture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        text_cache_bind();
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         tex_font_batch_draw(tex_font_batch_cached);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -294,3 +294,46 @@ TEST(SceneText, TextsDrawnAtOnceMatchTextsPrintedGlyphByGlyph)
         EXPECT_GT(lit, 300);
     }
 }
+
+// Bitmap texts drawn at once are the bits their lists draw at the same raster position.
+TEST(SceneText, BitmapTextsDrawnAtOnceMatchTextsPrinted)
+{
+    text_reset(0);
+    const struct { const bitmap_font *font; int x, y; const char *text; } texts[] = {
+        {&font_node_name[0], 40, 60, "M\xC3\xBCller & Caf\xC3\xA9 \xC2\xA3" "5"},
+        {&font_node_desc[0], 41, 80, "seven pixels, i j ; :"},
+        {&font_node_name[8], 300, 200, "\xC3\x86\xC3\x98\xC3\x85 gyp"},
+        {&font_node_name[6], 305, 205, "Overlapping x\xC3(y"},
+        {&font_page_title, 20, 300, "Title"},
+    };
+    const float colour[4] = {0.9f, 0.8f, 0.7f, 1.0f};
+    static unsigned char printed[GL_TEST_WIDTH * GL_TEST_HEIGHT * 4], batched[sizeof printed];
+    gl_test_draw();
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glColor4fv(colour);
+    for (const auto &t : texts) {
+        glWindowPos2fMESAemulate((float)t.x, (float)(GL_TEST_HEIGHT - t.y));
+        font_printf(t.font, "%s", t.text);
+    }
+    glPopAttrib();
+    glReadPixels(0, 0, GL_TEST_WIDTH, GL_TEST_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, printed);
+    for (int pass = 0; pass < 2; pass++) {
+        gl_test_draw();
+        font_batch_begin();
+        for (const auto &t : texts)
+            font_batch_text(t.font, (float)t.x, (float)t.y, colour, t.text);
+        font_batch_end(GL_TEST_WIDTH, GL_TEST_HEIGHT);
+        glReadPixels(0, 0, GL_TEST_WIDTH, GL_TEST_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, batched);
+        int worst = 0, lit = 0;
+        for (size_t i = 0; i < sizeof printed; i++) {
+            if (i % 4 == 3)
+                continue;
+            worst = std::max(worst, std::abs(printed[i] - batched[i]));
+            lit += (i % 4 == 0 && printed[i] > 200);
+        }
+        EXPECT_LE(worst, 1) << "pass " << pass;
+        EXPECT_GT(lit, 300);
+    }
+}
