@@ -177,6 +177,21 @@ static void BM_FullPageTextPassOnly(benchmark::State &state)
 }
 BENCHMARK(BM_FullPageTextPassOnly)->DenseRange(1, 2)->Unit(benchmark::kMillisecond);
 
+// Making the scene's fonts, as start-up does: texture fonts and the bitmap fonts (0), the
+// bitmap fonts alone (1).
+static void BM_FontsInit(benchmark::State &state)
+{
+    bench_window(0);
+    pelmora_options.text_shadows = state.range(0) == 0;
+    for (auto _ : state) {
+        scene_fonts_init();
+        glFinish();
+    }
+    pelmora_options.text_shadows = 1;
+    scene_fonts_init();
+}
+BENCHMARK(BM_FontsInit)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
 static void BM_SelectionFullPage(benchmark::State &state)
 {
     bench_window(0);

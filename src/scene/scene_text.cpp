@@ -96,10 +96,16 @@ void scene_fonts_init()
         text_fonts_loaded = tex_font_init();
     scene_fonts_unload();
     scene_fonts_context = gl_context_generation;
-    font_load(&font_page_title, "Tahoma", 40, 400);
+    // With texture text only the font that measures labels is needed: making the other
+    // twenty would cost start-up some 40 ms for nothing. They are made when text turns to
+    // bitmap fonts, which comes through here again.
+    int all = !scene_texture_text();
+    if (all)
+        font_load(&font_page_title, "Tahoma", 40, 400);
     for (int i = 0; i < SCENE_NAME_FONTS; i++)
-        font_load(&font_node_name[i], "Tahoma", scene_name_font_sizes[i].size, scene_name_font_sizes[i].weight);
-    for (int i = 0; i < SCENE_DESC_FONTS; i++)
+        if (all || i == SCENE_LABEL_MEASURE_FONT)
+            font_load(&font_node_name[i], "Tahoma", scene_name_font_sizes[i].size, scene_name_font_sizes[i].weight);
+    for (int i = 0; i < SCENE_DESC_FONTS && all; i++)
         font_load(&font_node_desc[i], "Tahoma", scene_desc_font_sizes[i], 400);
     // The text colour depends on which fonts are in use.
     scene_floor_colours(scene_floor.colour);
@@ -123,7 +129,7 @@ static int scene_label_in_view(const node_record *n)
 
 void scene_set_label_extents(node_record *n)
 {
-    float w = font_get_string_width(&font_node_name[8], n->description);
+    float w = font_get_string_width(&font_node_name[SCENE_LABEL_MEASURE_FONT], n->description);
     n->min_x = -0.5f * w - 0.3f;
     n->max_x = 0.5f * w + 0.3f;
     n->min_y = -0.5f;

@@ -6,6 +6,8 @@
 
 constexpr int SCENE_NAME_FONTS = 11;
 constexpr int SCENE_DESC_FONTS = 9;
+// The bitmap font label extents are measured with, whichever font kind draws them.
+constexpr int SCENE_LABEL_MEASURE_FONT = 8;
 // Rows of the zoom table: nine zoom steps and the row for any other camera height.
 constexpr int SCENE_TEXT_STEPS = 10;
 
