@@ -1,7 +1,9 @@
 // The new-version dialog as a real widget under Xvfb, downloading from a server on the
 // loopback with a recording installer start: the progress bar fills in 20 steps, a signed
 // installer is started, an unsigned one is deleted and the download page opens instead, a
-// failed request can be tried again or cancelled. Also the picture and the placement.
+// failed request can be tried again or cancelled. Also the picture and the placement. These
+// run before the signal tests, which leave the process on its way out (dialogs then answer
+// Cancel without showing).
 #include <gtest/gtest.h>
 
 #include "app/update.h"
@@ -10,6 +12,7 @@
 #include "dialogs/update_ui.h"
 #include "net/http_client.h"
 #include "platform/qt/qt_window.h"
+#include "platform/sys.h"
 #include "scene/scene.h"
 #include "storage/options.h"
 #include "support/paths.h"
@@ -118,6 +121,8 @@ protected:
 
     void SetUp() override
     {
+        if (sys_signalled())
+            GTEST_SKIP() << "an earlier test signalled this process: dialogs answer Cancel unseen";
         ASSERT_TRUE(server.start());
         ASSERT_FALSE(folder.path.empty());
         ASSERT_EQ(mkdir(folder.file("tmp").c_str(), 0700), 0);
@@ -261,10 +266,12 @@ TEST_F(UpdateDialogQt, OpensWithTheOfferPictureAndPlaceOverTheMainWindow)
         EXPECT_EQ(text, "A new version of Pelmora (1.4.2) is available.  Would you like to download it now?");
         EXPECT_TRUE(progress_hidden);
         EXPECT_TRUE(download_default);
-        if (c.centred) {
+        // Only X11 places windows where they ask; a Wayland compositor places them itself.
+        const bool placed_as_asked = QGuiApplication::platformName() == QLatin1String("xcb");
+        if (placed_as_asked && c.centred) {
             EXPECT_LE(std::abs(placed.center().x() - client.center().x()), 1);
             EXPECT_LE(std::abs(placed.center().y() - client.center().y()), 1);
-        } else {
+        } else if (placed_as_asked) {
             EXPECT_EQ(placed.x(), c.screen_w - placed.width() - 50);
         }
         // The picture at (10, 13): each of its opaque pixels there, and its transparent
