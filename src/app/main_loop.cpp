@@ -4,6 +4,8 @@
 // spinning.
 #include "app/input.h"
 #include "app/pelmora.h"
+#include "app/update.h"
+#include "dialogs/update_ui.h"
 #include "gl/vorn_gl.h"
 #include "page/node.h"
 #include "platform/event_queue.h"
@@ -15,6 +17,7 @@
 #include "storage/xml.h"
 #include "support/mouse.h"
 #include "support/timer.h"
+#include <ctime>
 
 uint32_t sys_time_ms, next_frame_timer, next_mouse_timer;
 int mandatory_redraw_counter;
@@ -151,6 +154,15 @@ void app_redraw_current_scene()
     gl_window_swap();
 }
 
+int app_update_offer(uint32_t now_s)
+{
+    if (!auto_update_poll(now_s))
+        return 0;
+    if (auto_update_offer_answered(update_ui_dialog_new_version(), now_s))
+        run = 0;
+    return 1;
+}
+
 // Input waiting in the ring is handled before the quit check, so a close queued while a
 // modal loop ran is honoured on the first pass after it returns. When SIGTERM or SIGINT ended
 // the loop, a page with unsaved edits is saved, as the close question's "Yes" would: nobody
@@ -166,8 +178,12 @@ void app_main_loop()
                 run = 0;
                 break;
             }
-            if (!app_run_due_work(timer_get_time_ms(&frame_timer)))
+            if (!app_run_due_work(timer_get_time_ms(&frame_timer))) {
+                // After the dialog's own loop the step clock starts afresh.
+                if (app_update_offer((uint32_t)time(nullptr)))
+                    break;
                 evq_pump(app_time_to_next_deadline());
+            }
         }
     }
     if (sys_signalled() && scene_changed == 1) {

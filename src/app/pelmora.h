@@ -58,6 +58,10 @@ void app_program_subfolder(char *out, size_t cap, const char *name);
 // when it did any work. Used by the main loop and by tests that drive the clock.
 int app_run_due_work(uint32_t now);
 void app_hover_poll();
+// On an idle pass: takes the update check's answer and, when a newer version is to be
+// offered now (now_s, seconds since 1970), runs the new-version dialog; its end either
+// ends the program (run = 0) or moves the next offer a day on. 1 when the dialog ran.
+int app_update_offer(uint32_t now_s);
 // Draws the current scene again and shows it, changing nothing else: the answer to an
 // expose while a message box, menu or dialog runs its own loop.
 void app_redraw_current_scene();

@@ -2,10 +2,12 @@
 // subsystems in their fixed order, the home page and a page named on the command line.
 // Every step keeps its order and its message; the main loop itself is in main_loop.cpp.
 #include "app/pelmora.h"
+#include "app/update.h"
 #include "commands/misc.h"
 #include "gl/vorn_gl.h"
 #include "models/model.h"
 #include "models/object_files.h"
+#include "net/http_client.h"
 #include "page/node.h"
 #include "platform/event_queue.h"
 #include "platform/folders.h"
@@ -294,6 +296,10 @@ int app_start(const char *command_line, int width, int height)
     }
     scene_invalidate_floor();
     scene_request_redraw();
+    http_client_init_proxy_settings();
+    // --render draws one frame and ends: it asks no server.
+    if (!scene_unattended)
+        auto_update_start();
     clipboard_used = 0;
     return 0;
 }

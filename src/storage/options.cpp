@@ -44,8 +44,11 @@ static const int OPTIONS_MAX_ZOOM = 8;
 static const int OPTIONS_TEXT_MAX = 4096;
 static const int OPTIONS_PATH_MAX = 600;
 
-const char options_default_update_server[] = "http://update.pelmora.org";
-const char options_default_update_server_name[] = "update.pelmora.org";
+// The project's placeholder until a real update server exists: a name under ".invalid",
+// which never resolves, so an unconfigured program can never reach anybody's server. A
+// release points the setting at its own server.
+const char options_default_update_server[] = "http://updates.pelmora.invalid";
+const char options_default_update_server_name[] = "updates.pelmora.invalid";
 // The public half of the project's release key; the private half never enters the sources.
 const char options_default_update_public_key[] = "s7pn0I6OiFxI0UDW/FkcpGixMqiDDWYA23cd3ELalyM=";
 

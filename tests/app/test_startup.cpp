@@ -9,12 +9,16 @@
 #include <string>
 #include <thread>
 #include "app/pelmora.h"
+#include "app/update.h"
+#include "net/http_client.h"
+#include "storage/options.h"
 #include "models/object_files.h"
 #include "platform/null/sys_null.h"
 #include "scene/scene.h"
 #include "scene/scene_draw.h"
 #include "support/paths.h"
 #include "test_files.h"
+#include "test_http_server.h"
 
 namespace {
 
@@ -90,6 +94,55 @@ TEST(CommandLinePage, APathTooLongForTheFieldIsRefusedNotCut)
     write_text(shorter, "<page>\n<pffv>004</pffv>\n</page>\n");
     EXPECT_EQ(open_page_from_command_line(("\"" + shorter + "\"").c_str()), 0);
     EXPECT_EQ(std::string(scene_page_file_name), shorter);
+}
+
+// Start-up reads the proxy settings and starts the update check; --render asks no server.
+// The test server stands in for the proxy, so the default server's name never resolves.
+TEST_F(Startup, TheLauncherReadsTheProxyAndStartsTheUpdateCheck)
+{
+    test_http_server proxy;
+    ASSERT_TRUE(proxy.start());
+    std::string document = "http://updates.pelmora.invalid/current_version.xml";
+    ASSERT_EQ(std::string(options_default_update_server) + "/current_version.xml", document);
+    proxy.set(document, http_ok("<current_version>1.4.2</current_version>"));
+    setenv("http_proxy", proxy.address("").c_str(), 1);
+    unsetenv("no_proxy");
+    unsetenv("NO_PROXY");
+    auto_update_check_wait_ms = 0;
+    struct {
+        const char *what;
+        bool render;
+        int state;
+        size_t requests;
+    } cases[] = {{"--render", true, 2, 0}, {"the launcher", false, 0, 1}};
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto_update_state = 2;
+        auto_update_check_finished.store(0);
+        new_version.store(0);
+        if (c.render) {
+            EXPECT_EQ(app_render("/nonexistent/shot.png", nullptr, 640, 480), 1);
+            scene_unattended = 0;
+        } else {
+            ASSERT_EQ(app_start("", 0, 0), 0);
+        }
+        EXPECT_EQ(auto_update_state, c.state);
+        EXPECT_STREQ(proxy_host, "127.0.0.1");
+        for (int i = 0; i < 500 && c.state == 0 && !auto_update_check_finished.load(); i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.state == 0 ? 0 : 100));
+        auto requests = proxy.requests();
+        ASSERT_EQ(requests.size(), c.requests);
+        if (c.requests) {
+            EXPECT_EQ(requests[0].rfind("GET " + document + " HTTP/1.", 0), 0u) << requests[0];
+            EXPECT_EQ(auto_update_new_version_available(), 1);
+            app_shutdown();
+        }
+    }
+    unsetenv("http_proxy");
+    http_client_apply_proxy_setting(nullptr, nullptr);
+    auto_update_check_wait_ms = 2000;
+    auto_update_state = 2;
 }
 
 }   // namespace

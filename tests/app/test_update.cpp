@@ -10,8 +10,7 @@
 #include "support/paths.h"
 #include "test_files.h"
 #include "test_http_server.h"
-
-#include <openssl/evp.h>
+#include "test_signing_key.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -95,49 +94,6 @@ TEST(UpdateSignature, Base64)
     }
     unsigned char small[2];
     EXPECT_EQ(auto_update_base64_decode("aGVsbG8=", 8, small, sizeof small), -1);
-}
-
-// ---- a signing key made for the test run ------------------------------------------------
-
-struct test_signing_key {
-    EVP_PKEY *key = nullptr;
-    std::string public_base64;
-
-    test_signing_key()
-    {
-        EVP_PKEY_CTX *ctx = EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr);
-        if (ctx && EVP_PKEY_keygen_init(ctx) == 1)
-            EVP_PKEY_keygen(ctx, &key);
-        EVP_PKEY_CTX_free(ctx);
-        unsigned char raw[32];
-        size_t length = sizeof raw;
-        if (key && EVP_PKEY_get_raw_public_key(key, raw, &length) == 1)
-            public_base64 = base64(std::string((const char *)raw, length));
-    }
-    ~test_signing_key() { EVP_PKEY_free(key); }
-
-    std::string sign(const std::string &data) const
-    {
-        unsigned char signature[64];
-        size_t length = sizeof signature;
-        EVP_MD_CTX *ctx = EVP_MD_CTX_new();
-        bool ok = ctx && EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, key) == 1 &&
-                  EVP_DigestSign(ctx, signature, &length, (const unsigned char *)data.data(), data.size()) == 1;
-        EVP_MD_CTX_free(ctx);
-        return ok ? std::string((const char *)signature, length) : std::string();
-    }
-
-    static std::string base64(const std::string &bytes)
-    {
-        std::vector<unsigned char> out(4 * ((bytes.size() + 2) / 3) + 1);
-        int n = EVP_EncodeBlock(out.data(), (const unsigned char *)bytes.data(), (int)bytes.size());
-        return std::string((const char *)out.data(), n > 0 ? (size_t)n : 0);
-    }
-};
-
-std::string http_ok(const std::string &body)
-{
-    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
 const std::string http_missing = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";

@@ -152,3 +152,9 @@ private:
     std::map<std::string, std::string> responses;
     std::vector<std::string> received;
 };
+
+// A whole 200 answer with its Content-Length.
+inline std::string http_ok(const std::string &body)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
