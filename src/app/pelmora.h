@@ -50,8 +50,9 @@ void app_main_loop();
 // created and filled from the templates on first use. 1 (after a message) when the folder
 // is too long for the field: start-up must end.
 int app_resolve_page_folder();
-// exe_location + name into out; left empty (nothing found there) when the path would not
-// fit, since a cut path would name another folder.
+// The program's data folder (paths_program_data_folder of exe_location) + name into out;
+// left empty (nothing found there) when the path would not fit, since a cut path would
+// name another folder.
 void app_program_subfolder(char *out, size_t cap, const char *name);
 
 // One pass of the scene clock: runs the hover poll and the steps that are due. Returns 1

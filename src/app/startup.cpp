@@ -146,10 +146,11 @@ static void app_graphics_check()
     pelmora_options.disable_graphics_card_warning = 1;
     if (!app_options_from_newer_version)
         xml_save_options();
+    // The marker goes beside the options: the program's own folder may be read-only.
     char marker[300];
-    snprintf(marker, sizeof marker, "%sgcard", exe_location);
-    if (FILE *f = fopen(marker, "w"))
-        fclose(f);
+    if (local_data_location[0] &&
+        snprintf(marker, sizeof marker, "%s/Pelmora/gcard", local_data_location) < (int)sizeof marker)
+        safe_file_write(marker, "", 0);
 }
 
 // 1 when the options file is not a Pelmora file: start-up ends after saying so.
@@ -232,7 +233,9 @@ static int app_open_first_pages(const char *command_line)
 
 void app_program_subfolder(char *out, size_t cap, const char *name)
 {
-    if ((size_t)snprintf(out, cap, "%s%s", exe_location, name) >= cap)
+    char data[4096];
+    if (paths_program_data_folder(exe_location, data, sizeof data) != 0 ||
+        (size_t)snprintf(out, cap, "%s%s", data, name) >= cap)
         out[0] = 0;
 }
 

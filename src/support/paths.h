@@ -11,3 +11,9 @@ extern char local_data_location[261];
 
 // Copies src into dst of capacity cap (including the terminator), cutting longer text.
 void str_copy(char *dst, const char *src, int cap);
+
+// The folder of the program's read-only data (models/, pages/) for a program in
+// exe_folder (ending in "/"): "<prefix>/share/pelmora/" when the program is installed as
+// "<prefix>/bin/pelmora" and that folder exists, else exe_folder itself, where the build
+// folder keeps them. 0 set (ending in "/"); 1 the path does not fit in cap, out empty.
+int paths_program_data_folder(const char *exe_folder, char *out, int cap);

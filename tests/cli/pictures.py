@@ -3,14 +3,16 @@
 #   python3 pictures.py lost-cube FILE.png      the --render picture of lost_cube.pelm, 640x480
 #   python3 pictures.py title-bar SHOT.png RENDER.png   a compositor's screenshot: a title bar
 #                                          above the page that RENDER.png shows, drawn opaque
+#   python3 pictures.py icon ICON.png SIZE  the program's icon: SIZE square, drawn on a clear ground
 import struct
 import sys
 import zlib
 
 
-# Returns width, height and px(x, y) -> (r, g, b). Rows are unfiltered when first asked
+# Returns width, height and px(x, y) -> (r, g, b), and with alpha=True also the alpha
+# (255 for a picture without alpha) as a fourth value. Rows are unfiltered when first asked
 # for, so a check near the top of a large screenshot decodes only that part.
-def read_png(path):
+def read_png(path, alpha=False):
     data = open(path, 'rb').read()
     assert data[:8] == b'\x89PNG\r\n\x1a\n', 'not a PNG'
     pos, idat, size = 8, b'', None
@@ -45,6 +47,8 @@ def read_png(path):
     def px(x, y):
         while len(rows) <= y:
             unfilter(len(rows))
+        if alpha:
+            return tuple(rows[y][x * bpp:x * bpp + 3]) + ((rows[y][x * bpp + 3] if bpp == 4 else 255),)
         return tuple(rows[y][x * bpp:x * bpp + 3])
     return w, h, px
 
@@ -88,11 +92,29 @@ def check_title_bar(shot, render):
     assert len(bar) >= 15, ('no title bar above the page at', x, top)
 
 
+# The icon: the page model drawn on a transparent ground, clear in the corners, opaque
+# across a good part of the picture, and in several colours (floor, rim and the objects).
+def check_icon(path, size):
+    w, h, px = read_png(path, alpha=True)
+    assert (w, h) == (size, size), (w, h)
+    for x, y in [(0, 0), (w - 1, 0), (0, h - 1), (w - 1, h - 1)]:
+        assert px(x, y)[3] == 0, ('corner not clear', x, y, px(x, y))
+    opaque = [px(x, y) for y in range(h) for x in range(w) if px(x, y)[3] == 255]
+    assert len(opaque) > w * h // 4, ('too little drawn', len(opaque))
+    hues = set()
+    for r, g, b, a in opaque:
+        if max(r, g, b) > 60:
+            hues.add(max(range(3), key=lambda i: (r, g, b)[i]))
+    assert hues == {0, 1, 2}, ('missing colours', hues)
+
+
 if __name__ == '__main__':
     kind = sys.argv[1]
     if kind == 'lost-cube':
         check_lost_cube(sys.argv[2])
     elif kind == 'title-bar':
         check_title_bar(sys.argv[2], sys.argv[3])
+    elif kind == 'icon':
+        check_icon(sys.argv[2], int(sys.argv[3]))
     else:
         sys.exit('unknown check ' + kind)

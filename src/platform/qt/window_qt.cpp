@@ -9,6 +9,8 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QExposeEvent>
+#include <QFile>
+#include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -208,6 +210,28 @@ void qt_window_parent_dialog(QWidget *dialog)
 
 // ---- start and pump ---------------------------------------------------------------------------
 
+#ifndef PELMORA_APP_ID
+#define PELMORA_APP_ID "org.pelmora.pelmora"
+#endif
+
+// How the desktop matches the window to the installed desktop entry: the X11 window class
+// "pelmora" (the entry's StartupWMClass, whatever name the program was started by) and the
+// Wayland app id (the entry's name); the icon is the one built into the program.
+static void window_qt_identify()
+{
+    QCoreApplication::setApplicationName("pelmora");
+    QGuiApplication::setDesktopFileName(PELMORA_APP_ID);
+    QIcon icon;
+    static const int sizes[] = {48, 128, 256};
+    for (int size : sizes) {
+        QString name = QString(":/icons/pelmora-%1.png").arg(size);
+        if (QFile::exists(name))   // programs built without the icon (tests) keep Qt's
+            icon.addFile(name, QSize(size, size));
+    }
+    if (!icon.isNull())
+        QGuiApplication::setWindowIcon(icon);
+}
+
 void sys_init(int *argc, char **argv)
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -216,6 +240,7 @@ void sys_init(int *argc, char **argv)
     // Qt takes over the desktop's locale; page, options and model files always use ".".
     setlocale(LC_NUMERIC, "C");
     window_qt_app->setQuitOnLastWindowClosed(false);
+    window_qt_identify();
     window_qt_wake_timer = new QTimer();
     window_qt_wake_timer->setSingleShot(true);
     window_qt_wake_timer->setTimerType(Qt::PreciseTimer);
