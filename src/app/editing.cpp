@@ -51,8 +51,11 @@ int dialog_edit_label()
 void get_custom_colour_menu()
 {
     int start[3], chosen[3];
-    for (int k = 0; k < 3; k++)
-        start[k] = colour_opengl_to_win(scene_floor.colour[k]);
+    // The conversion brightens the dark page colours, so a light one would pass 255.
+    for (int k = 0; k < 3; k++) {
+        const int v = colour_opengl_to_win(scene_floor.colour[k]);
+        start[k] = v < 0 ? 0 : v > 255 ? 255 : v;
+    }
     if (edit_dialog_colour("Custom Page Color", start, chosen, custom_colours) != 1)
         return;
     custom_colour_current = (uint32_t)chosen[0] << 16 | (uint32_t)chosen[1] << 8 | (uint32_t)chosen[2];
