@@ -6,23 +6,40 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QLineEdit>
-#include <QTest>
 #include <QTimer>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include "dialogs/edit_dialogs.h"
 #include "platform/event_queue.h"
 
 namespace {
 
-// Runs act on the modal dialog once its loop has started.
+// Runs act on the dialog once its loop runs and it is shown (looked for every 10 ms; on
+// some platforms it is not the active modal widget at once). Gives up after 5 s, closing it.
 void when_shown(std::function<void(QDialog *)> act)
 {
-    QTimer::singleShot(0, [act] {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        act(dialog);
+    auto *poll = new QTimer();
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, tries, act] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QDialog *>(w);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            poll->stop();
+            poll->deleteLater();
+            act(dialog);
+            if (dialog->isVisible())
+                dialog->reject();   // an assertion left it open
+            return;
+        }
+        if (++*tries > 500) {
+            poll->stop();
+            poll->deleteLater();
+            ADD_FAILURE() << "no dialog was shown";
+        }
     });
+    poll->start(10);
 }
 
 struct label_case {
@@ -54,11 +71,9 @@ TEST(EditDialogsQt, LabelDialog)
             initial = line->text();
             EXPECT_EQ(line->maxLength(), 50);
             line->clear();
-            const QString typed = QString::fromUtf8(c.typed);
-            if (typed.toLatin1() == QByteArray(c.typed))
-                QTest::keyClicks(line, typed);   // typed key by key
-            else
-                line->insert(typed);             // keys beyond ASCII come as text input
+            // As text input: synthetic key events crash Qt's Wayland client on a seat
+            // without a text-input device (headless weston).
+            line->insert(QString::fromUtf8(c.typed));
             if (c.accept)
                 dialog->accept();
             else
