@@ -1,39 +1,120 @@
-// Leaving page edit mode, with or without saving the page, and Back and Home, which leave
-// an edited page first. (Entering it, and the editing commands, live with the menus.)
+// Page edit mode: entering it (refused for a page file that cannot be written, with links to
+// old ".xml" page files brought up to ".pelm"), leaving it with or without saving, and Back
+// and Home, which leave an edited page first. A page whose save fails is never dropped: the
+// user is told which file, and editing goes on so the save can be tried again.
+#include "app/editing.h"
 #include "app/pelmora.h"
 #include "platform/sys.h"
 #include "scene/scene.h"
+#include "storage/xml.h"
+#include "support/paths.h"
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
 
-void page_edit_end()
+void page_edit_report_save_failure(const char *name)
+{
+    char path[XML_PATH_SIZE], text[XML_PATH_SIZE + 64];
+    xml_resolve_page_name(name, path, sizeof path);
+    snprintf(text, sizeof text, "The page could not be saved.\n\n%s", path);
+    sys_message_box(text, "Pelmora", SYS_MB_OK | SYS_MB_ICONSTOP);
+    reset_frame_timer();
+}
+
+int page_edit_save_changes()
+{
+    if (scene_changed != 1)
+        return 0;
+    if (scene_save_page(scene_page_file_name) != 0) {
+        page_edit_report_save_failure(scene_page_file_name);
+        return 1;
+    }
+    scene_changed = 0;
+    return 0;
+}
+
+// ---- entering ------------------------------------------------------------------------------
+
+static int page_edit_exists(const char *command)
+{
+    char path[XML_PATH_SIZE];
+    xml_resolve_page_name(command, path, sizeof path);
+    struct stat st;
+    return stat(path, &st) == 0;
+}
+
+// A link to "name.xml" that is missing there points at "name.pelm" when that exists, else
+// at "name.xml" with whatever followed the extension dropped. 1 when the link was rewritten.
+static int page_edit_repair_link(action_record *a)
+{
+    char *xml_at = strstr(a->command, ".xml");
+    if (!xml_at || page_edit_exists(a->command))
+        return 0;
+    const size_t stem = (size_t)(xml_at - a->command);
+    char candidate[sizeof a->command];
+    snprintf(candidate, sizeof candidate, "%.*s.pelm", (int)stem, a->command);
+    if (!page_edit_exists(candidate))
+        snprintf(candidate, sizeof candidate, "%.*s.xml", (int)stem, a->command);
+    str_copy(a->command, candidate, sizeof a->command);
+    return 1;
+}
+
+void page_edit_begin()
+{
+    if (xml_is_page_writable(scene_page_file_name) == 1) {
+        sys_message_box("This page is read-only and cannot be edited.", "Pelmora", SYS_MB_OK | SYS_MB_ICONEXCLAMATION);
+        reset_frame_timer();
+        return;
+    }
+    for (int i = 0; i < node_total; i++) {
+        node_record *n = &node[i];
+        if (n->type != NODE_PAGE || n->action_total < 1 || !n->actions[0])
+            continue;
+        if (page_edit_repair_link(n->actions[0]))
+            scene_changed = 1;   // saved with the corrected link when editing ends
+    }
+    app_mode = 1;
+    scene_invalidate_floor();
+    undo_reset();
+}
+
+// ---- leaving --------------------------------------------------------------------------------
+
+static void page_edit_leave_mode()
 {
     scene_invalidate_floor();
     app_mode = 0;
     app_align_mode = 0;
-    if (scene_changed == 1) {
-        scene_save_page(scene_page_file_name);
-        scene_changed = 0;
-    }
+    undo_reset();
+}
+
+int page_edit_end()
+{
+    if (page_edit_save_changes() != 0)
+        return 1;
+    page_edit_leave_mode();
+    return 0;
 }
 
 void page_edit_cancel()
 {
-    scene_invalidate_floor();
-    app_mode = 0;
-    app_align_mode = 0;
+    page_edit_leave_mode();
     scene_changed = 0;
 }
 
 // 1 when leaving the page may go on; asks about unsaved edits while the page is edited.
+// Cancel, or a save that fails, stays on the page.
 static int page_edit_leave()
 {
     if (app_mode != 1)
         return 1;
     if (scene_changed == 1) {
         int answer = sys_message_box("Save changes?", "Question", SYS_MB_YESNOCANCEL | SYS_MB_ICONQUESTION);
+        reset_frame_timer();
         if (answer == SYS_IDCANCEL)
             return 0;
-        if (answer == SYS_IDYES)
-            scene_save_page(scene_page_file_name);
+        if (answer == SYS_IDYES && page_edit_save_changes() != 0)
+            return 0;
     }
     scene_invalidate_floor();
     app_mode = 0;

@@ -444,10 +444,8 @@ static void app_escape()
         app_line_draw_mode = 0;
         scene_request_redraw();
     } else {
-        if (scene_changed == 1) {
-            scene_save_page(scene_page_file_name);
-            scene_changed = 0;
-        }
+        if (page_edit_save_changes() != 0)
+            return;   // told which file; editing goes on so the save can be tried again
         scene_invalidate_floor();
         app_mode = 0;
     }
@@ -467,7 +465,8 @@ static void app_paste()
     pre_dialog_mouse_y = mouse.y;
     float px = 0, py = 0;
     app_input_gl.unproject(mouse.x, mouse.y, &px, &py, scene_floor.depth);
-    clipboard_paste(px, py);
+    if (app_paste_at(px, py) == 0)
+        scene_changed = 1;   // a pasted node is an edit like any other: saved when editing ends
     scene_request_redraw();
     reset_frame_timer();
 }
@@ -580,9 +579,7 @@ void app_close_request()
     // A signal cancelled the question: the program ends anyway and saves on its way out.
     if (answer == SYS_IDCANCEL)
         return;
-    if (answer == SYS_IDYES) {
-        scene_save_page(scene_page_file_name);
-        scene_changed = 0;
-    }
+    if (answer == SYS_IDYES && page_edit_save_changes() != 0)
+        return;   // the window stays open with the page, so the save can be tried again
     sys_post_quit();
 }

@@ -1,6 +1,7 @@
 // Start-up and shutdown: single instance with hand-over, folders, options, the window, the
 // subsystems in their fixed order, the home page and a page named on the command line.
 // Every step keeps its order and its message; the main loop itself is in main_loop.cpp.
+#include "app/editing.h"
 #include "app/pelmora.h"
 #include "app/update.h"
 #include "commands/misc.h"
@@ -195,6 +196,8 @@ static void app_init_subsystems()
     scene_init();
     scene_floor_init();
     scene_invalidate_floor();
+    clipboard_init();
+    undo_init();
     app_interaction_connect_scene();
     // The model catalogue is read on its own thread from here on; the dialogs that list
     // models wait for it.
@@ -310,6 +313,8 @@ int app_start(const char *command_line, int width, int height)
 void app_shutdown()
 {
     instance_stop();
+    undo_stop();
+    clipboard_stop();
     scene_stop();
     node_free_nodes();
     console_stop();

@@ -97,9 +97,10 @@ int app_receive_hand_over(const char *buffer)
             // on its way out, so they must not be dropped here.
             if (sys_signalled())
                 return PAGE_READ_UNREADABLE;
-            if (answer == SYS_IDYES)
-                page_edit_end();
-            else
+            if (answer == SYS_IDYES) {
+                if (page_edit_end() != 0)
+                    return PAGE_READ_UNREADABLE;   // the unsaved page stays on screen
+            } else
                 page_edit_cancel();
         } else {
             page_edit_cancel();

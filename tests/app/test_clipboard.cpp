@@ -1,0 +1,229 @@
+// The node clipboard: the copy names of page files and nodes, pasting a copied page object
+// (a new page file each time) and a cut one (its own file first), the refusal when no free
+// file name is left, room cleared around a pasted node while it is hidden, and Paste Actions.
+#include "editing_fixture.h"
+#include <sys/stat.h>
+
+using namespace editing_test;
+
+namespace {
+
+struct file_name_case {
+    const char *file;
+    int k;
+    const char *want;
+};
+
+TEST(ClipboardNames, CopyFileNames)
+{
+    static const file_name_case cases[] = {
+        {"work.pelm", 1, "work_copy_1.pelm"},
+        {"work.pelm", 2, "work_copy_2.pelm"},
+        {"work_copy_1.pelm", 2, "work_copy_2.pelm"},
+        {"old.xml", 1, "old_copy_1.xml"},
+        {"notes", 3, "notes_copy_3.pelm"},
+        {"/home/u/pages/a.pelm", 7, "/home/u/pages/a_copy_7.pelm"},
+        {"a.pelm.bak", 1, "a_copy_1.pelm"},
+    };
+    for (const file_name_case &c : cases) {
+        char out[260];
+        ASSERT_EQ(clipboard_copy_file_name(c.file, c.k, out, sizeof out), 0) << c.file;
+        EXPECT_STREQ(out, c.want) << c.file;
+    }
+    char small[12];
+    EXPECT_EQ(clipboard_copy_file_name("work.pelm", 1, small, sizeof small), 1) << "never a cut name";
+}
+
+struct node_name_case {
+    const char *name;
+    int k;
+    const char *want;
+};
+
+TEST(ClipboardNames, CopyNodeNames)
+{
+    static const node_name_case cases[] = {
+        {"Work", 1, "Work (Copy)"},
+        {"Work", 2, "Work (Copy 2)"},
+        {"Work (Copy)", 2, "Work (Copy 2)"},
+        {"Work (Copy 3)", 4, "Work (Copy 4)"},
+        {"Work (Copy 3) (Copy)", 1, "Work (Copy)"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ1", 1, "ABCDEFGHIJKLMNOPQRSTUVWXYZ1 ("},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ1", 12, "ABCDEFGHIJKLMNOPQRSTUVWXYZ1 ("},
+        // A two-byte letter that would straddle the 29th byte is left out whole.
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ\xc3\xa4\xc3\xa4", 1, "ABCDEFGHIJKLMNOPQRSTUVWXYZ\xc3\xa4"},
+    };
+    for (const node_name_case &c : cases) {
+        char out[NODE_NAME_MAX + 1];
+        clipboard_copy_node_name(c.name, c.k, out);
+        EXPECT_STREQ(out, c.want) << c.name;
+        EXPECT_LE(strlen(out), 29u);
+    }
+}
+
+class Clipboard : public EditingPage {
+protected:
+    void copy_page_object(const char *name, const char *file, int used)
+    {
+        int id = add_page_object(0, 0, name, file);
+        node_copy_node2(&clipboard, &node[id]);
+        clipboard_used = used;
+        node_total--;
+    }
+};
+
+TEST_F(Clipboard, CopiedPageObjectPastedTwiceGetsTwoNewPageFiles)
+{
+    write_text(page_path("work.pelm"), "the work page");
+    copy_page_object("Work", "work.pelm", 1);
+    scene_floor.x = 10;
+    scene_floor.y = -5;
+    ASSERT_EQ(clipboard_paste(1, 2), CLIPBOARD_PASTED);
+    ASSERT_EQ(clipboard_paste(60, 2), CLIPBOARD_PASTED);
+    ASSERT_EQ(node_total, 2);
+    EXPECT_STREQ(node[0].actions[0]->command, "work_copy_1.pelm");
+    EXPECT_STREQ(node[1].actions[0]->command, "work_copy_2.pelm");
+    EXPECT_STREQ(node[0].name, "Work (Copy)");
+    EXPECT_STREQ(node[1].name, "Work (Copy 2)");
+    EXPECT_EQ(read_text(page_path("work_copy_1.pelm")), "the work page");
+    EXPECT_EQ(read_text(page_path("work_copy_2.pelm")), "the work page");
+    EXPECT_EQ(node[0].x, 11.0f);
+    EXPECT_EQ(node[0].y, -3.0f);
+    EXPECT_EQ(clipboard_used, 1);
+}
+
+TEST_F(Clipboard, CutPageObjectKeepsItsFileOnTheFirstPasteOnly)
+{
+    write_text(page_path("work.pelm"), "the work page");
+    copy_page_object("Work", "work.pelm", 2);
+    ASSERT_EQ(clipboard_paste(0, 0), CLIPBOARD_PASTED);
+    EXPECT_STREQ(node[0].actions[0]->command, "work.pelm");
+    EXPECT_STREQ(node[0].name, "Work");
+    EXPECT_EQ(clipboard_used, 1);
+    EXPECT_EQ(names_in(folder.path).size(), 1u);
+    ASSERT_EQ(clipboard_paste(50, 0), CLIPBOARD_PASTED);
+    EXPECT_STREQ(node[1].actions[0]->command, "work_copy_1.pelm");
+    EXPECT_EQ(read_text(page_path("work_copy_1.pelm")), "the work page");
+}
+
+TEST_F(Clipboard, CopyOfACopyReplacesTheSuffixAndSkipsTakenNames)
+{
+    write_text(page_path("work_copy_1.pelm"), "first copy");
+    write_text(page_path("work_copy_2.pelm"), "taken");
+    copy_page_object("Work (Copy)", "work_copy_1.pelm", 1);
+    ASSERT_EQ(clipboard_paste(0, 0), CLIPBOARD_PASTED);
+    EXPECT_STREQ(node[0].actions[0]->command, "work_copy_3.pelm");
+    EXPECT_STREQ(node[0].name, "Work (Copy 3)");
+    EXPECT_EQ(read_text(page_path("work_copy_2.pelm")), "taken");
+    EXPECT_EQ(read_text(page_path("work_copy_3.pelm")), "first copy");
+}
+
+TEST_F(Clipboard, NoFreeNameRefusesThePasteAndDropsItsStep)
+{
+    write_text(page_path("work.pelm"), "the work page");
+    for (int k = 1; k <= CLIPBOARD_COPY_NAMES; k++)
+        write_text(page_path(("work_copy_" + std::to_string(k) + ".pelm").c_str()), "old " + std::to_string(k));
+    add_node(NODE_OBJECT, -40, 0, "Other");
+    copy_page_object("Work", "work.pelm", 1);
+    app_command(APP_COMMAND_PASTE);
+    EXPECT_EQ(node_total, 1);
+    EXPECT_EQ(undo_total, 0) << "its undo step is dropped";
+    EXPECT_EQ(last_box(), "No free name was found for a copy of the page file.");
+    EXPECT_EQ(sys_null_boxes[sys_null_box_total - 1].flags, SYS_MB_OK | SYS_MB_ICONEXCLAMATION);
+    EXPECT_EQ(scene_changed, 0);
+    EXPECT_EQ(names_in(folder.path).size(), (size_t)CLIPBOARD_COPY_NAMES + 1);
+    EXPECT_EQ(read_text(page_path("work_copy_1000.pelm")), "old 1000");
+}
+
+TEST_F(Clipboard, EmptyClipboardAndFullPagePasteNothing)
+{
+    EXPECT_EQ(clipboard_paste(0, 0), CLIPBOARD_NOTHING);
+    EXPECT_EQ(node_total, 0);
+    add_node(NODE_OBJECT, 0, 0, "A");
+    node_copy_node2(&clipboard, &node[0]);
+    clipboard_used = 1;
+    node_total = MAX_NODES;
+    EXPECT_EQ(clipboard_paste(0, 0), CLIPBOARD_NOTHING);
+    EXPECT_EQ(node_total, MAX_NODES);
+}
+
+TEST_F(Clipboard, PastedNodeIsHiddenWhileRoomIsClearedThenAppears)
+{
+    add_node(NODE_OBJECT, 0, 0, "Standing");
+    add_node(NODE_LABEL, 30, 0, "_lbl4lbl_");
+    strcpy(node[1].description, "Note");
+    node_copy_node2(&clipboard, &node[0]);
+    clipboard_used = 1;
+    static int hidden_waits;
+    hidden_waits = 0;
+    on_wait = [] {
+        if (node_total == 3 && node[2].mouse_state == 4)
+            hidden_waits++;
+    };
+    ASSERT_EQ(clipboard_paste(1, 0), CLIPBOARD_PASTED);   // onto the standing object
+    on_wait = nullptr;
+    EXPECT_GT(hidden_waits, 0);
+    EXPECT_EQ(node[2].mouse_state, 0);
+    EXPECT_EQ(node[2].scale, 1.0f) << "the appearing animation ran to its end";
+    const node_record &a = node[0], &b = node[2];
+    const int overlap = a.x + a.min_x < b.x + b.max_x && b.x + b.min_x < a.x + a.max_x &&
+                        a.y + a.min_y < b.y + b.max_y && b.y + b.min_y < a.y + a.max_y;
+    EXPECT_EQ(overlap, 0) << "the standing object was pushed out of the new one's area";
+    EXPECT_EQ(b.x, 1.0f);
+}
+
+TEST_F(Clipboard, PastedLabelKeepsItsTextAndName)
+{
+    int id = add_node(NODE_LABEL, 0, 0, "_lbl4lbl_");
+    strcpy(node[id].description, "Shopping");
+    node_copy_node2(&clipboard, &node[id]);
+    clipboard_used = 2;
+    node_total = 0;
+    ASSERT_EQ(clipboard_paste(5, 5), CLIPBOARD_PASTED);
+    EXPECT_STREQ(node[0].description, "Shopping");
+    EXPECT_STREQ(node[0].name, "_lbl4lbl_");
+    EXPECT_EQ(clipboard_used, 2);
+}
+
+TEST_F(Clipboard, PasteActionsReplacesTheList)
+{
+    int from = add_node(NODE_OBJECT, 0, 0, "From");
+    add_action(from, "One", "one");
+    add_action(from, "Two", "two");
+    node_copy_node2(&clipboard, &node[from]);
+    clipboard_used = 1;
+    int to = add_node(NODE_OBJECT, 30, 0, "To");
+    for (int k = 0; k < 5; k++)
+        add_action(to, "Old", "old");
+    clipboard_paste_actions(to);
+    ASSERT_EQ(node[to].action_total, 2);
+    EXPECT_STREQ(node[to].actions[0]->command, "one");
+    EXPECT_STREQ(node[to].actions[1]->name, "Two");
+}
+
+struct available_case {
+    const char *what;
+    int type;
+    int actions;
+    int want;
+};
+
+TEST_F(Clipboard, PasteActionsAvailableOnlyForAnObjectWithActions)
+{
+    static const available_case cases[] = {
+        {"object with actions", NODE_OBJECT, 2, 0},
+        {"object without actions", NODE_OBJECT, 0, 1},
+        {"page object", NODE_PAGE, 1, 1},
+        {"label", NODE_LABEL, 0, 1},
+    };
+    for (const available_case &c : cases) {
+        node_total = 0;
+        int id = add_node(c.type, 0, 0, "N");
+        for (int k = 0; k < c.actions; k++)
+            add_action(id, "A", "a");
+        node_copy_node2(&clipboard, &node[id]);
+        EXPECT_EQ(clipboard_paste_actions_available(), c.want) << c.what;
+    }
+}
+
+}   // namespace
