@@ -54,9 +54,32 @@ void app_window_size(int screen_width, int screen_height, int *width, int *heigh
         *height = 1024;
 }
 
+// The path a command line names: the text inside its quotes, or all of it. 1 when it fits.
+static int app_command_line_path(const char *text, char *path, size_t cap)
+{
+    const char *quote = strchr(text, '"');
+    const char *start = quote ? quote + 1 : text;
+    const char *end = strrchr(start, '"');
+    size_t length = end ? (size_t)(end - start) : strlen(start);
+    if (length >= cap)
+        return 0;
+    memcpy(path, start, length);
+    path[length] = 0;
+    return 1;
+}
+
+// A page is named by its ending, or, for a page renamed without one (which the file
+// manager still recognises as a page by its content), by naming an existing regular file.
 int app_names_page(const char *command_line)
 {
-    return command_line[0] && (strstr(command_line, ".pelm") || strstr(command_line, ".xml"));
+    if (!command_line[0])
+        return 0;
+    if (strstr(command_line, ".pelm") || strstr(command_line, ".xml"))
+        return 1;
+    char path[261];
+    struct stat st;
+    return app_command_line_path(command_line, path, sizeof path) && path[0] && stat(path, &st) == 0 &&
+           S_ISREG(st.st_mode);
 }
 
 // Removes what killed writes of an earlier run left beside the pages and the options.
@@ -116,15 +139,9 @@ int app_resolve_page_folder()
 int open_page_from_command_line(const char *text)
 {
     char path[261];
-    const char *quote = strchr(text, '"');
-    const char *start = quote ? quote + 1 : text;
-    const char *end = strrchr(start, '"');
-    size_t length = end ? (size_t)(end - start) : strlen(start);
     // A path cut to fit would name another file: refuse it as unreadable instead.
-    if (length >= sizeof path)
+    if (!app_command_line_path(text, path, sizeof path))
         return PAGE_READ_UNREADABLE;
-    memcpy(path, start, length);
-    path[length] = 0;
     char title[41];
     generate_page_name_from_file_name(path, title);
     int result = scene_load_page(path, title);

@@ -160,3 +160,29 @@ TEST_F(Startup, RenderComposesOneFrame)
 }
 
 }   // namespace
+
+// A page renamed without its ending (a file manager still knows it by its content) is a
+// page when the command line names an existing regular file; other texts are not.
+TEST(CommandLinePage, EndingsOrAnExistingRegularFileNameAPage)
+{
+    char folder[] = "/tmp/pelmora-names-XXXXXX";
+    ASSERT_TRUE(mkdtemp(folder));
+    std::string renamed = std::string(folder) + "/renamed.backup1";
+    FILE *f = fopen(renamed.c_str(), "w");
+    ASSERT_TRUE(f);
+    fputs("<page>\n", f);
+    fclose(f);
+    const struct { std::string text; int page; } cases[] = {
+        {"\"/somewhere/games.pelm\"", 1},
+        {"old.xml", 1},
+        {"\"" + renamed + "\"", 1},
+        {renamed, 1},
+        {"\"" + std::string(folder) + "\"", 0},          // a folder
+        {"\"" + std::string(folder) + "/missing\"", 0},  // nothing there
+        {"", 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(app_names_page(c.text.c_str()), c.page) << c.text;
+    remove(renamed.c_str());
+    rmdir(folder);
+}
