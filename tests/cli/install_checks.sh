@@ -102,16 +102,19 @@ check_window() {  # program entry
   class=$(sed -n 's/^StartupWMClass=//p' "$entry")
   fresh_user window
   "$program" >"$WORK/window.log" 2>&1 &
-  local pid=$! tree=""
+  local pid=$! id="" icons=""
+  # The launcher may make its window twice (a plain one first, then one with multisampling):
+  # a window found may be gone the next moment, so every candidate is asked until one answers.
   for _ in $(seq 50); do
-    tree=$(xwininfo -root -tree | grep -F "(\"$class\" \"$class\")" || true)
-    [ -n "$tree" ] && break
+    for candidate in $(xwininfo -root -tree | grep -F "(\"$class\" \"$class\")" | awk '{print $1}'); do
+      icons=$(xprop -id "$candidate" _NET_WM_ICON 2>/dev/null | grep -o 'Icon ([0-9]* x [0-9]*)' | sort -u | tr '\n' ' ' || true)
+      if [ -n "$icons" ]; then
+        id=$candidate
+        break 2
+      fi
+    done
     sleep 0.1
   done
-  local id
-  id=$(awk 'NR == 1 {print $1}' <<<"$tree")
-  local icons
-  icons=$([ -n "$id" ] && xprop -id "$id" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | sort -u | tr '\n' ' ')
   kill -TERM "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   [ -n "$id" ] || fail "no window of class $class: $(cat "$WORK/window.log")"
