@@ -34,6 +34,8 @@ void app_command(int id)
             app_command_cut();
         break;
     default:
+        if (id >= 2000 && id < 2000 + MAX_ACTIONS)
+            action_menu_command(id - 2000);   // an action menu's entry
         break;
     }
 }
