@@ -20,9 +20,11 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QScreen>
 #include <QStyleFactory>
 #include <QStyleOptionMenuItem>
 #include <QWindow>
+#include <algorithm>
 #include <cstring>
 
 static QColor menu_qt_colour(uint32_t rgb)
@@ -320,9 +322,19 @@ int menu_ui_track(const menu_tree *tree, int x, int y)
     if (!menu)
         return -1;
     QPoint at(x, y);
+    QScreen *screen = QGuiApplication::primaryScreen();
     if (QWindow *main = qt_main_window()) {
         at = main->mapToGlobal(at);
         qt_window_parent_dialog(menu);
+        screen = main->screen();
+    }
+    if (QScreen *under = QGuiApplication::screenAt(at))
+        screen = under;
+    // A point off every screen (a window partly beyond the desktop's edge) is moved onto the
+    // window's screen; QMenu then keeps the whole menu on that screen.
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        at = QPoint(std::clamp(at.x(), area.left(), area.right()), std::clamp(at.y(), area.top(), area.bottom()));
     }
     const bool fade = QApplication::isEffectEnabled(Qt::UI_FadeMenu);
     const bool animate = QApplication::isEffectEnabled(Qt::UI_AnimateMenu);
