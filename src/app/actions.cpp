@@ -1,10 +1,16 @@
 // Running a node's actions and opening a page one level down.
 #include "app/actions.h"
+#include "app/input.h"
 #include "app/pelmora.h"
+#include "commands/run_program.h"
+#include "menus/menu_ui.h"
 #include "platform/sys.h"
+#include "platform/window.h"
 #include "scene/scene.h"
+#include "storage/options.h"
 #include "storage/xml.h"
 #include <cstdio>
+#include <cstring>
 
 int load_page(const char *file_name, const char *title)
 {
@@ -33,8 +39,26 @@ int load_page(const char *file_name, const char *title)
     return 0;
 }
 
-// Page objects open their page; starting an object's command is not available yet, so an
-// object's action reports that nothing was started.
+static const char ACTION_START_FAILED[] =
+    "Pelmora failed to execute the action.\n\nMake sure that you have specified the full path to the executable.";
+static const char ACTION_PAGE_SUFFIX[] = ".pelm";
+
+// The node's name put for each spelling of the name variable, in this order.
+static void action_substitute_name(char *command, const char *name)
+{
+    static const char *const names[] = {"$NAME", "$name", "${NAME}", "${name}"};
+    for (const char *variable : names)
+        variable_substitute(command, variable, name, RUN_TEXT_MAX + 1);
+}
+
+// A command that names a page file: longer than the suffix and whose first ".pelm" ends it.
+static int action_names_page(const char *command)
+{
+    const size_t length = strlen(command), suffix = sizeof ACTION_PAGE_SUFFIX - 1;
+    const char *first = strstr(command, ACTION_PAGE_SUFFIX);
+    return length > suffix && first && (size_t)(first - command) == length - suffix;
+}
+
 int run_action(int i, int action)
 {
     if (i < 0 || i >= node_total)
@@ -42,14 +66,63 @@ int run_action(int i, int action)
     node_record *n = &node[i];
     if (action < 0 || action >= n->action_total || !n->actions[action])
         return 1;
+    char command[RUN_TEXT_MAX + 1];
+    snprintf(command, sizeof command, "%s", n->actions[action]->command);
+    action_substitute_name(command, n->name);
     if (n->type == NODE_PAGE) {
-        if (n->action_total < 1 || !n->actions[0])
+        if (!n->actions[0])
             return 1;
-        char file[261], title[NODE_NAME_MAX + 1];
+        char file[RUN_TEXT_MAX + 1], title[NODE_NAME_MAX + 1];
         snprintf(file, sizeof file, "%s", n->actions[0]->command);
         snprintf(title, sizeof title, "%s", n->name);
         load_page(file, title);
         return 0;
     }
+    if (n->type != NODE_OBJECT)
+        return 1;
+    if (action_names_page(command)) {
+        // Copies: opening the page replaces the node table the action lives in.
+        char file[RUN_TEXT_MAX + 1], title[sizeof n->actions[action]->name];
+        snprintf(file, sizeof file, "%s", n->actions[action]->command);
+        snprintf(title, sizeof title, "%s", n->actions[action]->name);
+        load_page(file, title);
+        return 0;
+    }
+    if (run_program(command) == 0)
+        return 0;
+    sys_message_box(ACTION_START_FAILED, "Pelmora", SYS_MB_OK | SYS_MB_ICONEXCLAMATION);
     return 1;
+}
+
+// The node index under the mouse record's position, or -1.
+static int action_node_under_mouse()
+{
+    const int pick = app_node_under_mouse();
+    if (pick < 0)
+        return -1;
+    for (int i = 0; i < node_total; i++)
+        if (node[i].pick_name == pick)
+            return i;
+    return -1;
+}
+
+void action_menu_command(int k)
+{
+    const int i = action_node_under_mouse();
+    if (i < 0)
+        return;
+    if (node[i].type == NODE_PAGE) {
+        run_action(i, 0);
+        reset_frame_timer();
+        return;
+    }
+    const int started = run_action(i, k) == 0;
+    // The menu's loop had the keys: Shift counts when it was held as the entry was chosen;
+    // and a Shift released meanwhile was never seen here.
+    const int shift = keys[VK_SHIFT] || menu_ui_choice_shift();
+    keys[VK_SHIFT] = 0;
+    if (started && shift == 0 &&
+        (pelmora_options.action_exit_any == 1 || pelmora_options.action_exit_action_1 == 1))
+        run = 0;
+    reset_frame_timer();
 }

@@ -1,10 +1,19 @@
-// Running a node's actions: starting its commands and opening page objects' pages.
+// Running a node's actions: starting its commands, opening page objects' pages one level
+// down, and the entries of an action menu with the options that end the program after one.
 #pragma once
 
-// Runs action index of node: a page object opens its page one level down. 0 when a page
-// was opened (or its opening attempted) or a command started; 1 otherwise.
+// Runs action index of node: a page object opens the page of its action 0; an object's
+// command ending in ".pelm" opens that page with the action's name as title; any other
+// command, with the node's name put for "$NAME", "$name", "${NAME}" and "${name}", is
+// started (a failed start is reported). 0 when a page was opened (or its opening
+// attempted) or a command started; 1 for a node or action index out of range, a label,
+// or a failed start.
 int run_action(int node, int action);
 // Opens a page one level down with the page turns. 0 after the attempt (a failed page is
 // reported and the previous page comes back); 1 when the page stack is full.
 int load_page(const char *file_name, const char *title);
-
+// The action menu's entry k (window command 2000 + k) for the node under the mouse: a
+// page object opens its page; an object runs action k, and when that succeeded the
+// program ends if the option to leave after any action or after an action is set and
+// Shift is not held.
+void action_menu_command(int k);

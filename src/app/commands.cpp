@@ -440,8 +440,11 @@ static void app_unknown_command(int id)
 
 void app_command(int id)
 {
-    if (id >= APP_COMMAND_ACTION_FIRST)
+    if (id >= APP_COMMAND_ACTION_FIRST) {
+        if (id < APP_COMMAND_ACTION_FIRST + MAX_ACTIONS)
+            action_menu_command(id - APP_COMMAND_ACTION_FIRST);   // an action menu's entry
         return;
+    }
     if (app_edit_only(id) && app_mode != 1)
         return;   // a stale menu entry or shortcut from before editing ended
     switch (id) {
