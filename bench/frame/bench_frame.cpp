@@ -131,19 +131,26 @@ static void BM_FullPageWholeModels(benchmark::State &state)
 }
 BENCHMARK(BM_FullPageWholeModels)->Arg(255)->Unit(benchmark::kMillisecond);
 
-// What the names and descriptions of a full page add to its frame, side by side: kind 0
-// leaves every text empty, 1 draws them in texture fonts, 2 in bitmap fonts.
-static void BM_FullPageText(benchmark::State &state)
+// The full page in texture fonts (kind 1) or bitmap fonts (kind 2), every object named and
+// described, or with empty texts.
+static void bench_text_page(int kind, int named)
 {
     bench_window(0);
-    int kind = (int)state.range(0);
     pelmora_options.text_shadows = kind != 2;
     scene_fonts_init();
     bench_fill_page(255);
     for (int i = 0; i < node_total; i++) {
-        snprintf(node[i].name, sizeof node[i].name, kind ? "Program %d" : "", i);
-        snprintf(node[i].description, sizeof node[i].description, kind ? "Starts program number %d" : "", i);
+        snprintf(node[i].name, sizeof node[i].name, named ? "Program %d" : "", i);
+        snprintf(node[i].description, sizeof node[i].description, named ? "Starts program number %d" : "", i);
     }
+}
+
+// What the names and descriptions of a full page add to its frame, side by side: kind 0
+// leaves every text empty, 1 draws them in texture fonts, 2 in bitmap fonts.
+static void BM_FullPageText(benchmark::State &state)
+{
+    int kind = (int)state.range(0);
+    bench_text_page(kind, kind != 0);
     bench_frames(state);
     state.counters["texture_text"] = scene_texture_text();
     pelmora_options.text_shadows = 1;
@@ -155,15 +162,7 @@ BENCHMARK(BM_FullPageText)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 // rows above goes (1 texture fonts, 2 bitmap fonts).
 static void BM_FullPageTextPassOnly(benchmark::State &state)
 {
-    bench_window(0);
-    int kind = (int)state.range(0);
-    pelmora_options.text_shadows = kind != 2;
-    scene_fonts_init();
-    bench_fill_page(255);
-    for (int i = 0; i < node_total; i++) {
-        snprintf(node[i].name, sizeof node[i].name, "Program %d", i);
-        snprintf(node[i].description, sizeof node[i].description, "Starts program number %d", i);
-    }
+    bench_text_page((int)state.range(0), 1);
     scene_invalidate_floor();
     scene_floor.depth = 0;
     scene_draw_frame();

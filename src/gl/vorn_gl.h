@@ -30,6 +30,12 @@ int WGLisExtensionInList(const char *list, const char *name);
 void gl_set_viewport(int width, int height);
 extern double gl_pixel_ratio;
 
+// Pushes both matrices and loads a projection of window pixels (logical, origin at the top
+// left); leaves the modelview matrix selected, as pushed. gl_pop_window_pixels pops both and
+// selects the modelview matrix again.
+void gl_push_window_pixels(int width, int height);
+void gl_pop_window_pixels();
+
 float GetOGLPos(int window_x, int window_y, float *x, float *y, float depth);
 
 // ---- picking ----------------------------------------------------------------------------

@@ -9,6 +9,25 @@
 #include <cmath>
 #include <cstring>
 
+void gl_push_window_pixels(int width, int height)
+{
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, width, height, 0, 0, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+}
+
+void gl_pop_window_pixels()
+{
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
+
 float GetOGLPos(int window_x, int window_y, float *x, float *y, float depth)
 {
     GLdouble modelview[16], projection[16];

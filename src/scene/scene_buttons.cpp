@@ -105,12 +105,7 @@ void scene_draw_navigation_buttons()
         x0 = 11;
     GLint cull_face = GL_BACK;
     glGetIntegerv(GL_CULL_FACE_MODE, &cull_face);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, scene_floor.window_width, scene_floor.window_height, 0, 0, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
+    gl_push_window_pixels(scene_floor.window_width, scene_floor.window_height);
     glCullFace(GL_FRONT);
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, scene_button_white);
     glMaterialfv(GL_FRONT, GL_SPECULAR, scene_floor_specular);
@@ -124,11 +119,8 @@ void scene_draw_navigation_buttons()
         x0 += 39;
     }
     glCullFace((GLenum)cull_face);
-    glPopMatrix();
     glEnable(GL_DEPTH_TEST);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    gl_pop_window_pixels();
     glLoadIdentity();
 }
 

@@ -393,12 +393,7 @@ void font_batch_end(int window_width, int window_height)
         return;
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT | GL_TRANSFORM_BIT);
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, window_width, window_height, 0, 0, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
+    gl_push_window_pixels(window_width, window_height);
     glLoadIdentity();
     // Bitmaps take the colour as given: no lighting, no depth.
     glDisable(GL_LIGHTING);
@@ -416,9 +411,7 @@ void font_batch_end(int window_width, int window_height)
     glTexCoordPointer(2, GL_FLOAT, stride, font_batch_vertices.data() + 2);
     glColorPointer(4, GL_FLOAT, stride, font_batch_vertices.data() + 4);
     glDrawArrays(GL_QUADS, 0, (GLsizei)(font_batch_vertices.size() / FONT_VERTEX_FLOATS));
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
+    gl_pop_window_pixels();
     glPopClientAttrib();
     glPopAttrib();
     font_batch_vertices.clear();

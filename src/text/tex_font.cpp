@@ -263,12 +263,7 @@ static float tex_font_round(float v)
 // The window-pixel projection and the fixed state text is drawn with.
 static void tex_font_begin_window_pixels()
 {
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, scene_floor.window_width, scene_floor.window_height, 0, 0, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
+    gl_push_window_pixels(scene_floor.window_width, scene_floor.window_height);
     glCullFace(GL_FRONT);
     glDisable(GL_DEPTH_TEST);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -282,11 +277,8 @@ static void tex_font_end_window_pixels(GLint cull_face)
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);
     glCullFace((GLenum)cull_face);
-    glPopMatrix();
     glEnable(GL_DEPTH_TEST);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    gl_pop_window_pixels();
     glLoadIdentity();
 }
 
