@@ -1,7 +1,33 @@
-// The properties dialogs the editing commands and the double click open.
+// The dialogs as the commands open them: the properties of a node (object or page object),
+// a new object or page object at the right click's place, the options and the About box.
+// Each runs modally and returns when it ends; the caller resets the step clock.
 #pragma once
+#include "dialogs/dialog_object.h"
+#include "dialogs/dialog_options.h"
+#include "dialogs/dialog_page.h"
+#include "dialogs/dialog_ui.h"
 
-// The node the properties dialogs work on, and the dialog for it (object, page or label).
-// 1 when the user pressed OK.
+// The node the properties dialogs work on (-1 for a new one), and the dialog for it: the
+// object or the page dialog. 1 when the user pressed OK and the node was written; 0
+// otherwise (a label's dialog belongs to edit mode, and is not opened here).
 extern int dialog_node_id;
 int dialog_node_properties(int node);
+
+// The object dialog for the node chosen with dialog_object_set_node (and, for a new object,
+// the place from dialog_object_set_mouse). DIALOG_OK after the node was written (a new
+// object is the last node), DIALOG_CANCEL with the node untouched.
+int dialog_object();
+// The page dialog the same way (dialog_page_set_node, dialog_page_set_mouse); after OK,
+// dialog_page_existing_page_linked says whether a new page file was made.
+int dialog_page();
+// Shortcuts for "New Object" and "New Page": the place is a window point in logical pixels.
+int dialog_new_object(int window_x, int window_y);
+int dialog_new_page(int window_x, int window_y);
+
+// "About": the About box.
+void dialog_about();
+// "Options": the options dialog, then what its OK asks for: the fonts again for text
+// shadows, the window made again for anti-aliasing, the page-colour transition when the
+// default colour changed and the page uses it, and the home page read again from a new
+// page folder. DIALOG_OK or DIALOG_CANCEL.
+int dialog_options();
