@@ -220,6 +220,8 @@ QTreeWidgetItem *dialog_object_window::item_of(int tree_id)
 // except the submenus the user collapsed; the selection as the working copy has it.
 void dialog_object_window::rebuild_tree()
 {
+    // A name being edited is kept first, as when its editor loses the focus.
+    delegate->end_edit(true);
     QSet<int> collapsed;
     for (int i = 0; i < tree->topLevelItemCount(); i++) {
         QTreeWidgetItem *item = tree->topLevelItem(i);
