@@ -228,4 +228,11 @@ void model_viewer_gl_draw(const model_viewer_motion *m, uint32_t floor_texture)
     glCullFace(GL_BACK);
     model_draw(model);
     glPopMatrix();
+    // The widget's picture is composed with its alpha: make it opaque everywhere, or the
+    // blended floor would let the window behind show through.
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(1, 1, 1, 1);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTest>
@@ -149,18 +150,21 @@ protected:
 
 // ---- model preview ---------------------------------------------------------------------------
 
-struct preview_counts { int white, floor, model, mirror; };
+struct preview_counts { int white, floor, model, mirror, see_through; };
 
 // White background, the textured floor in the lower part, and the model in the middle.
 preview_counts count_preview(const QImage &img)
 {
-    preview_counts c = {0, 0, 0, 0};
+    preview_counts c = {0, 0, 0, 0, 0};
     const int w = img.width(), h = img.height();
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++) {
             QColor p = img.pixelColor(x, y);
+            if (p.alpha() != 255)
+                c.see_through++;
             const bool white = p.red() > 248 && p.green() > 248 && p.blue() > 248;
-            const bool grey = std::abs(p.red() - p.green()) < 12 && std::abs(p.green() - p.blue()) < 16;
+            const bool grey = std::abs(p.red() - p.green()) < 12 && std::abs(p.green() - p.blue()) < 16 &&
+                              p.red() > 120;   // the light tiles, seen over white
             if (white)
                 c.white++;
             else if (grey && y > h / 2)
@@ -175,10 +179,14 @@ preview_counts count_preview(const QImage &img)
 
 TEST_F(DialogsQt, ThePreviewDrawsFloorModelAndMirrorImage)
 {
-    model_viewer_widget viewer;
-    viewer.resize(260, 180);
-    viewer.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    // Inside a window, as the dialogs hold it: the window composes the preview's picture.
+    QWidget host;
+    host.setFixedSize(300, 220);
+    auto *viewer_ptr = new model_viewer_widget(&host);
+    model_viewer_widget &viewer = *viewer_ptr;
+    viewer.setGeometry(20, 20, 260, 180);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     const int model = model_return_model_id("clock.obj");
     ASSERT_GT(model, 0);
     struct row { int reflections; };
@@ -190,14 +198,21 @@ TEST_F(DialogsQt, ThePreviewDrawsFloorModelAndMirrorImage)
         viewer.set_model(model);
         viewer.motion.angle = 30;
         pump(150);
-        QImage img = viewer.grabFramebuffer();
+        // What the screen shows, as the window system composed it.
+        QImage img = host.screen()->grabWindow(host.winId(), 20, 20, 260, 180).toImage();
+        ASSERT_EQ(img.width(), 260);
         seen[reflections] = count_preview(img);
+        // The widget's own picture (what a grab or a compositor gets) is opaque and the same.
+        const preview_counts own = count_preview(viewer.grab().toImage());
+        EXPECT_EQ(own.see_through, 0);
+        EXPECT_NEAR(own.floor, seen[reflections].floor, seen[reflections].floor / 10);
         if (reflections)
             save_picture(&viewer, "preview");
         // The corners are the white background.
         EXPECT_EQ(img.pixelColor(2, 2), QColor(255, 255, 255));
         EXPECT_EQ(img.pixelColor(img.width() - 3, 2), QColor(255, 255, 255));
         EXPECT_GT(seen[reflections].floor, 2000) << reflections;
+        EXPECT_EQ(seen[reflections].see_through, 0) << reflections;   // composed as an opaque picture
         EXPECT_GT(seen[reflections].model, 1500) << reflections;
     }
     // The mirror image lies below the floor line, seen through the translucent floor.
@@ -210,7 +225,7 @@ TEST_F(DialogsQt, ThePreviewDrawsFloorModelAndMirrorImage)
     const int frames = viewer.frames_drawn;
     pump(150);
     EXPECT_EQ(viewer.frames_drawn, frames);
-    viewer.close();
+    host.close();
 }
 
 TEST_F(DialogsQt, ThePreviewTurnsFlingsAndFreesItsListsWhenItGoes)
