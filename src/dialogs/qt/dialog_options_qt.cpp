@@ -204,18 +204,19 @@ QWidget *dialog_options_window::make_graphics()
 {
     auto *page = new QWidget(this);
     auto *layout = new QVBoxLayout(page);
+    auto *indented = new QVBoxLayout();   // the boxes below "Enhanced graphics"
+    indented->setContentsMargins(22, 0, 0, 0);
     for (int i = 0; i < options_box_total; i++) {
         if (options_boxes[i].page != PAGE_GRAPHICS)
             continue;
-        QCheckBox *box = add_box(i, page, layout);
-        if (options_boxes[i].dependent >= 0)
-            box->setContentsMargins(20, 0, 0, 0);   // below "Enhanced graphics", indented
+        QCheckBox *box = add_box(i, page, options_boxes[i].dependent >= 0 ? indented : layout);
         if (options_boxes[i].offset == offsetof(options_record, good_graphics_card))
             connect(box, &QCheckBox::toggled, this, [this](bool ticked) {
                 dialog_options_set_enhanced(s, ticked);
                 show_enabling();
             });
     }
+    layout->addLayout(indented);
     layout->addStretch(1);
     return page;
 }
