@@ -24,6 +24,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
@@ -565,11 +566,18 @@ TEST_F(DialogsQt, SplashScreenIsCentredAndGoesAfterItsTime)
     EXPECT_FALSE(splash_screen_visible());
     EXPECT_GE(t.elapsed(), 1700);
     EXPECT_LT(t.elapsed(), 2500);
-    // Hidden at once when asked (before a start-up box).
+    // Hidden at once when asked (before a start-up box), and when any message box shows.
     splash_screen_display();
     splash_screen_hide();
     pump(20);
     EXPECT_FALSE(splash_screen_visible());
+    splash_screen_display();
+    ASSERT_TRUE(splash_screen_visible());
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Pelmora"), QStringLiteral("a start-up box"));
+    box.show();
+    pump(20);
+    EXPECT_FALSE(splash_screen_visible());
+    box.close();
 }
 
 }  // namespace
