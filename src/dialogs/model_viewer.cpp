@@ -6,11 +6,18 @@
 #include "storage/options.h"
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <cstring>
 #include <vector>
 
 #ifndef GL_MULTISAMPLE
 #define GL_MULTISAMPLE 0x809D
 #endif
+
+// The first display list of each model as the preview compiled it in its own context, 0 for
+// none. A model whose lists were made meanwhile in the main window's context (its picture
+// redrawn behind the dialog) is compiled again here instead of replaying a list this context
+// does not have.
+static uint32_t model_viewer_lists[MAX_MODELS];
 
 static const float model_viewer_light_ambient[4] = {1, 1, 1, 1};
 static const float model_viewer_light_diffuse[4] = {1, 1, 1, 1};
@@ -119,6 +126,7 @@ float model_viewer_scale(float min_y, float max_y)
 
 uint32_t model_viewer_gl_init(const unsigned char *rgb, int width, int height, int multisample)
 {
+    memset(model_viewer_lists, 0, sizeof model_viewer_lists);
     glClearColor(1, 1, 1, 1);
     glShadeModel(GL_SMOOTH);
     glClearDepth(1.0);
@@ -201,6 +209,15 @@ static void model_viewer_draw_floor(uint32_t floor_texture)
     glDisable(GL_BLEND);
 }
 
+static void model_viewer_draw_model(int id)
+{
+    model_record *model = &models[id];
+    if (model->display_list_built && model->display_list != model_viewer_lists[id])
+        model->display_list_built = 0;   // made in another context: forgotten, never deleted here
+    model_draw(model);
+    model_viewer_lists[id] = model->display_list_built ? model->display_list : 0;
+}
+
 void model_viewer_gl_draw(const model_viewer_motion *m, uint32_t floor_texture)
 {
     if (m->model_id < 0 || m->model_id >= models_total)
@@ -217,7 +234,7 @@ void model_viewer_gl_draw(const model_viewer_motion *m, uint32_t floor_texture)
         glRotatef(m->angle, 0, 1, 0);
         glScalef(s, -s, s);
         glCullFace(GL_FRONT);
-        model_draw(model);
+        model_viewer_draw_model(m->model_id);
     }
     model_viewer_draw_floor(floor_texture);
     glLoadIdentity();
@@ -226,7 +243,7 @@ void model_viewer_gl_draw(const model_viewer_motion *m, uint32_t floor_texture)
     glRotatef(m->angle, 0, 1, 0);
     glScalef(s, s, s);
     glCullFace(GL_BACK);
-    model_draw(model);
+    model_viewer_draw_model(m->model_id);
     glPopMatrix();
     // The widget's picture is composed with its alpha: make it opaque everywhere, or the
     // blended floor would let the window behind show through.

@@ -198,7 +198,7 @@ preview_counts count_preview(const QImage &img)
                               p.red() > 120;   // the light tiles, seen over white
             if (white)
                 c.white++;
-            else if (grey && y > h / 2)
+            else if (grey)
                 c.floor++;
             else if (y < h * 0.62)
                 c.model++;
@@ -252,6 +252,19 @@ TEST_F(DialogsQt, ThePreviewDrawsFloorModelAndMirrorImage)
     EXPECT_GT(seen[1].mirror, seen[0].mirror + 300);
     // The preview compiled the model's lists in its own context.
     EXPECT_EQ(models[model].display_list_built, 1);
+    // The main window's picture redrawn behind the dialog compiles the same model in the
+    // main context (after another one, so its list numbers differ): the preview still shows it.
+    gl_window_make_current();
+    const int other = model_return_model_id("camera.obj");
+    ASSERT_GT(other, 0);
+    models[other].display_list_built = 0;
+    model_draw(&models[other]);
+    models[model].display_list_built = 0;
+    model_draw(&models[model]);
+    pump(150);
+    const QImage after = on_wayland() ? viewer.grab().toImage()
+                                      : host.screen()->grabWindow(host.winId(), 20, 20, 260, 180).toImage();
+    EXPECT_GT(count_preview(after).model, seen[1].model * 9 / 10);
     // Model -1 stops all drawing.
     viewer.set_model(-1);
     pump(50);
