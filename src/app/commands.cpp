@@ -448,7 +448,7 @@ void app_command(int id)
     if (app_edit_only(id) && app_mode != 1)
         return;   // a stale menu entry or shortcut from before editing ended
     switch (id) {
-    case APP_COMMAND_ABOUT: dialog_about_box(); break;
+    case APP_COMMAND_ABOUT: dialog_about(); break;
     case APP_COMMAND_OPTIONS: app_options(); break;
     case APP_COMMAND_EDIT_PAGE: page_edit_begin(); break;
     case APP_COMMAND_FINISH_EDITING: page_edit_end(); break;

@@ -1,44 +1,121 @@
-// The properties dialogs of nodes, as the editing commands open them.
+// The dialogs' entry points for the commands: each prepares its dialog's data, frees the
+// models' display lists around the dialog (its preview draws with a context of its own),
+// runs the window, and carries out what a confirmed dialog leaves to its caller.
 #include "app/dialogs.h"
 #include "app/editing.h"
-#include "page/node.h"
+#include "app/interaction.h"
+#include "app/pelmora.h"
+#include "models/model_draw.h"
+#include "platform/window.h"
+#include "scene/scene.h"
+#include "scene/scene_text.h"
+#include "storage/options.h"
 
 int dialog_node_id = -1;
-int options_colour_change_flag;
-int dialog_options_folder_change_reload;
 
-// Labels have their own small dialog; no object or page dialog is shown yet: answered as if
-// cancelled, so nothing changes.
-int dialog_node_properties(int i)
+// Display lists belong to the context that made them: the main window's are freed before a
+// dialog with a model preview opens (the preview frees its own as it closes).
+static void dialog_free_main_lists()
 {
-    dialog_node_id = i;
-    if (i >= 0 && i < node_total && node[i].type == NODE_LABEL)
-        return dialog_edit_label();
+    gl_window_make_current();
+    model_free_display_lists();
+}
+
+int dialog_object()
+{
+    static dialog_object_state state;
+    dialog_free_main_lists();
+    dialog_object_open(&state);
+    int result = dialog_ui_object(&state);
+    gl_window_make_current();
+    return result == DIALOG_OK ? DIALOG_OK : DIALOG_CANCEL;
+}
+
+int dialog_page()
+{
+    static dialog_page_state state;
+    dialog_free_main_lists();
+    dialog_page_open(&state);
+    int result = dialog_ui_page(&state);
+    gl_window_make_current();
+    return result == DIALOG_OK ? DIALOG_OK : DIALOG_CANCEL;
+}
+
+int dialog_new_object(int window_x, int window_y)
+{
+    dialog_node_id = -1;
+    dialog_object_set_mouse(window_x, window_y);
+    dialog_object_set_node(-1);
+    return dialog_object();
+}
+
+int dialog_new_page(int window_x, int window_y)
+{
+    dialog_node_id = -1;
+    dialog_page_set_node(-1);
+    dialog_page_set_mouse(window_x, window_y);
+    return dialog_page();
+}
+
+int dialog_node_properties(int id)
+{
+    dialog_node_id = id;
+    if (id < 0 || id >= node_total)
+        return 0;
+    if (node[id].type == NODE_OBJECT) {
+        dialog_object_set_node(id);
+        return dialog_object() == DIALOG_OK;
+    }
+    if (node[id].type == NODE_PAGE) {
+        dialog_page_set_node(id);
+        return dialog_page() == DIALOG_OK;
+    }
+    if (node[id].type == NODE_LABEL)
+        return dialog_edit_label() == 1;
     return 0;
 }
 
-// Not shown yet: answered as if cancelled, so no node is created.
-int dialog_new_object(int, int)
+void dialog_about()
 {
-    return 0;
+    dialog_ui_about();
+    gl_window_make_current();
+    reset_frame_timer();
 }
 
-int dialog_new_page(int, int)
+// The home page of the new page folder, with the page turns.
+static void dialog_options_reload_home()
 {
-    return 0;
+    page_edit_cancel();
+    scene_page_out_transition(0);
+    scene_stack_depth = 0;
+    scene_load_page("home.pelm", "Home");
+    scene_floor_init();
+    scene_page_in_transition(0);
+    scene_invalidate_floor();
+    open_mode = 0;
+    scene_request_redraw();
+    scene_draw();
 }
 
-int dialog_page_existing_page_linked()
-{
-    return 0;
-}
-
-// Not shown yet: nothing in the options changes.
 int dialog_options()
 {
+    static dialog_options_state state;
     options_colour_change_flag = 0;
     dialog_options_folder_change_reload = 0;
-    return 0;
+    dialog_options_recreate_window = 0;
+    dialog_options_fonts_changed = 0;
+    dialog_options_open(&state);
+    int result = dialog_ui_options(&state) == DIALOG_OK ? DIALOG_OK : DIALOG_CANCEL;
+    gl_window_make_current();
+    if (result == DIALOG_OK) {
+        if (dialog_options_fonts_changed)
+            scene_fonts_init();
+        if (dialog_options_recreate_window)
+            toggle_fsaa();
+        // The colour transition and the new page folder's home page are the command's
+        // (app_after_options_dialog): an edited page is saved into its old folder first.
+        scene_request_redraw();
+    }
+    reset_frame_timer();
+    return result;
 }
-
-void dialog_about_box() {}

@@ -1,22 +1,32 @@
-// The properties dialogs the editing commands and the double click open.
+// The dialogs as the commands open them: the properties of a node (object or page object),
+// a new object or page object at the right click's place, the options and the About box.
+// Each runs modally and returns when it ends; the caller resets the step clock.
 #pragma once
+#include "dialogs/dialog_object.h"
+#include "dialogs/dialog_options.h"
+#include "dialogs/dialog_page.h"
+#include "dialogs/dialog_ui.h"
 
-// The node the properties dialogs work on, and the dialog for it (object, page or label).
-// 1 when the user pressed OK.
+// The node the properties dialogs work on (-1 for a new one), and the dialog for it: the
+// object, the page or the label dialog. 1 when the user pressed OK and the node was
+// written; 0 otherwise.
 extern int dialog_node_id;
 int dialog_node_properties(int node);
 
-// The object and page dialogs for a new node placed at window point (x, y) (the right-click
-// position). 1 when the user pressed OK: the new node is then the last of the table.
-int dialog_new_object(int x, int y);
-int dialog_new_page(int x, int y);
-// Non-zero when the last page dialog confirmed made a new page file for its page object.
-int dialog_page_existing_page_linked();
+// The object dialog for the node chosen with dialog_object_set_node (and, for a new object,
+// the place from dialog_object_set_mouse). DIALOG_OK after the node was written (a new
+// object is the last node), DIALOG_CANCEL with the node untouched.
+int dialog_object();
+// The page dialog the same way (dialog_page_set_node, dialog_page_set_mouse); after OK,
+// dialog_page_existing_page_linked says whether a new page file was made.
+int dialog_page();
+// Shortcuts for "New Object" and "New Page": the place is a window point in logical pixels.
+int dialog_new_object(int window_x, int window_y);
+int dialog_new_page(int window_x, int window_y);
 
-// The options dialog and the About box. After the options dialog: 1 in
-// options_colour_change_flag when the default page colour changed, 1 in
-// dialog_options_folder_change_reload when the page folder changed.
-extern int options_colour_change_flag;
-extern int dialog_options_folder_change_reload;
+// "About": the About box.
+void dialog_about();
+// "Options": the options dialog, then what its OK asks for: the fonts again for text
+// shadows and the window made again for anti-aliasing. DIALOG_OK or DIALOG_CANCEL. The colour transition and the new folder's home
+// page come after it, from the Options command (app_after_options_dialog).
 int dialog_options();
-void dialog_about_box();

@@ -5,6 +5,9 @@
 #include "app/pelmora.h"
 #include "app/update.h"
 #include "commands/misc.h"
+#include "dialogs/dialog_object.h"
+#include "dialogs/dialog_page.h"
+#include "dialogs/splash_screen.h"
 #include "gl/vorn_gl.h"
 #include "models/model.h"
 #include "models/object_files.h"
@@ -42,6 +45,7 @@ static int app_options_from_newer_version;
 
 static int app_show(const char *text, int flags)
 {
+    splash_screen_hide();
     return sys_message_box(text, app_caption, flags);
 }
 
@@ -216,6 +220,8 @@ static void app_init_subsystems()
     clipboard_init();
     undo_init();
     app_interaction_connect_scene();
+    dialog_object_init();
+    dialog_page_init();
     // The model catalogue is read on its own thread from here on; the dialogs that list
     // models wait for it.
     object_files_init();
@@ -275,6 +281,9 @@ int app_start(const char *command_line, int width, int height)
     if (app_resolve_page_folder() != 0)
         return 1;
     memset(keys, 0, sizeof keys);
+    // Shown and painted during its 500 ms pause; start-up goes on behind it.
+    if (pelmora_options.splash_screen == 1 && !scene_unattended)
+        splash_screen_display();
 
     int screen_w, screen_h;
     gl_window_screen_size(&screen_w, &screen_h);

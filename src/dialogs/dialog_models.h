@@ -1,0 +1,28 @@
+// The model chooser of the object and page dialogs: a category, the catalogue entries of
+// that category in the model list, and the selected one, with "<" and ">" wrapping round.
+#pragma once
+#include "models/object_files.h"
+
+struct dialog_models {
+    int category;                   // index into object_catagory; 0 lists every model
+    int list[OBJECT_FILES_MAX];     // catalogue entries in list order
+    int list_total;
+    int selected;                   // index into list, -1 none
+};
+
+// Lists the models of category (every model for 0) and selects the first.
+void dialog_models_list_category(dialog_models *m, int category);
+// Every model listed, "Default" selected, the first category chosen.
+void dialog_models_default(dialog_models *m);
+// Shows the catalogue entry of model_id's file: its category's models listed, the entry and
+// its category selected. 0 shown; 1 the model is not in the catalogue (nothing changed).
+int dialog_models_show_model(dialog_models *m, int model_id);
+// Shows the catalogue entry of file_name the same way. 0 shown, 1 not in the catalogue.
+int dialog_models_show_file(dialog_models *m, const char *file_name);
+// "<" (step -1) and ">" (step 1).
+void dialog_models_step(dialog_models *m, int step);
+// The catalogue entry selected, or -1.
+int dialog_models_entry(const dialog_models *m);
+// The model id of the selection (loaded on first use), 0 the default object when there is
+// no selection.
+int dialog_models_model_id(const dialog_models *m);

@@ -1,0 +1,168 @@
+// The object properties dialog's data and its two ends: filling the fields, the model
+// choice and the working copy when it opens, and writing them to the node at OK.
+#include "dialogs/dialog_object.h"
+#include "app/editing.h"
+#include "app/input.h"
+#include "commands/run_program.h"
+#include "models/model.h"
+#include "platform/sys.h"
+#include "scene/scene.h"
+#include "storage/options.h"
+#include "support/paths.h"
+#include "support/utf8.h"
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
+int dialog_object_node_id = -1;
+float dialog_object_mouse_x, dialog_object_mouse_y;
+int dialog_object_last_model_used = -1;
+
+void dialog_object_init()
+{
+    dialog_object_last_model_used = -1;
+}
+
+void dialog_object_set_node(int node_id)
+{
+    dialog_object_node_id = node_id;
+}
+
+void dialog_object_set_mouse(int window_x, int window_y)
+{
+    app_input_gl.unproject(window_x, window_y, &dialog_object_mouse_x, &dialog_object_mouse_y, scene_floor.depth);
+}
+
+// The model the dialog opens with, or -1 for the catalogue's "Default" in every category.
+static int dialog_object_first_model(int node_id)
+{
+    if (node_id >= 0)
+        return node[node_id].model_id;
+    if (pelmora_options.remember_last_model == 1 && dialog_object_last_model_used != -1)
+        return dialog_object_last_model_used;
+    if (!template_object.absent)
+        return template_object.node.model_id;
+    return -1;
+}
+
+void dialog_object_open(dialog_object_state *s)
+{
+    memset(s, 0, sizeof *s);
+    s->node_id = dialog_object_node_id;
+    if (s->node_id >= node_total)
+        s->node_id = -1;
+    const node_record *source = nullptr;
+    if (s->node_id >= 0) {
+        source = &node[s->node_id];
+        utf8_copy(s->name, source->name, sizeof s->name);
+        utf8_copy(s->description, source->description, sizeof s->description);
+    } else if (!template_object.absent) {
+        source = &template_object.node;
+        utf8_copy(s->description, source->description, sizeof s->description);
+    }
+    object_files_load();
+    int model_id = dialog_object_first_model(s->node_id);
+    if (model_id < 0 || dialog_models_show_model(&s->models, model_id) != 0)
+        dialog_models_default(&s->models);
+    action_tree_load(&s->actions, source);
+}
+
+int dialog_object_model_id(const dialog_object_state *s)
+{
+    return dialog_models_model_id(&s->models);
+}
+
+int dialog_object_confirm(dialog_object_state *s)
+{
+    int id = s->node_id;
+    if (id < 0) {
+        if (node_total >= MAX_NODES)
+            return -1;
+        id = node_total;
+        node_init_node(id);
+    }
+    redo_reset();
+    node_record *n = &node[id];
+    n->type = NODE_OBJECT;
+    utf8_copy(n->name, s->name, NODE_NAME_MAX + 1);
+    utf8_copy(n->description, s->description, NODE_DESCRIPTION_MAX + 1);
+    if (s->node_id < 0) {
+        n->x = n->last_x = dialog_object_mouse_x + scene_floor.x;
+        n->y = n->last_y = dialog_object_mouse_y + scene_floor.y;
+    }
+    n->model_id = dialog_object_model_id(s);
+    str_copy(n->model_file, models[n->model_id].file_name, sizeof n->model_file);
+    if (pelmora_options.remember_last_model == 1)
+        dialog_object_last_model_used = n->model_id;
+    node_set_model_dimensions(id);
+    action_tree_save(&s->actions, n);
+    if (s->node_id < 0)
+        node_total++;
+    template_object_load();
+    return id;
+}
+
+int dialog_object_delete_selected(dialog_object_state *s)
+{
+    if (action_tree_delete_asks(&s->actions) &&
+        sys_message_box("Deleting this menu will also remove all items contained within the menu.  "
+                        "Do you want to continue?",
+                        "Pelmora", SYS_MB_YESNO | SYS_MB_ICONQUESTION) != SYS_IDYES)
+        return 1;
+    return action_tree_delete_selected(&s->actions);
+}
+
+void dialog_object_test_text(const char *command, const char *name, char *out)
+{
+    static const char *const variables[] = {"$NAME", "$name", "${NAME}", "${name}"};
+    char typed[NODE_NAME_MAX + 1];
+    utf8_copy(typed, name, sizeof typed);
+    utf8_copy(out, command, RUN_TEXT_MAX + 1);
+    for (const char *v : variables)
+        variable_substitute(out, v, typed, RUN_TEXT_MAX + 1);
+}
+
+int dialog_object_test(const char *command, const char *name)
+{
+    char text[RUN_TEXT_MAX + 1];
+    dialog_object_test_text(command, name, text);
+    if (!text[0] || run_program(text) == 0)
+        return 0;
+    sys_message_box("Pelmora failed to execute the action.\n\n"
+                    "Make sure that you have specified the full path to the executable.",
+                    "Pelmora", SYS_MB_OK | SYS_MB_ICONEXCLAMATION);
+    return 1;
+}
+
+void dialog_object_browse_start(const char *command, char *start, char *arguments)
+{
+    char program[RUN_TEXT_MAX + 1], args[RUN_TEXT_MAX + 1];
+    command_line_seperate(command, program, args);
+    struct stat st;
+    if (strchr(program, '/') && stat(program, &st) == 0) {
+        str_copy(start, program, RUN_TEXT_MAX + 1);
+        str_copy(arguments, args, RUN_TEXT_MAX + 1);
+        return;
+    }
+    // The folder above the program's own folder (the folder of the installed programs).
+    arguments[0] = 0;
+    str_copy(start, exe_location, RUN_TEXT_MAX + 1);
+    size_t length = strlen(start);
+    while (length > 0 && start[length - 1] == '/')
+        start[--length] = 0;
+    char *slash = strrchr(start, '/');
+    if (!slash || slash == start)
+        str_copy(start, "/", RUN_TEXT_MAX + 1);
+    else
+        slash[1] = 0;
+}
+
+void dialog_object_browse_result(const char *file, const char *arguments, char *out)
+{
+    char text[2 * RUN_TEXT_MAX + 2];
+    if (arguments[0])
+        snprintf(text, sizeof text, "%s %s", file, arguments);
+    else
+        snprintf(text, sizeof text, "%s", file);
+    utf8_copy(out, text, RUN_TEXT_MAX + 1);
+}
