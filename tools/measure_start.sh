@@ -80,7 +80,11 @@ measure_second()
   for ((i = 0; i <= runs; i++)); do
     time_ms "$(counted $i "$forward")" "$build/pelmora"
     time_ms "$(counted $i "$over")" "$build/pelmora" "$pages/games.pelm"
+    # A second start returns once the page is read; the page turns in after that, and a
+    # hand-over arriving meanwhile waits for it: each run starts when the turns are over.
+    measure_run sleep 1
     time_ms /dev/null "$build/pelmora" "$pages/home.pelm"   # back home for the next run
+    measure_run sleep 1
   done
   kill -0 $first 2>/dev/null || { echo "measure_start: the first instance ended" >&2; exit 1; }
   kill $first; wait $first 2>/dev/null || true

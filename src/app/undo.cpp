@@ -40,8 +40,8 @@ static int undo_build_stack(undo_snapshot **stack, const char *table_fail, const
             undo_report(nodes_fail);
             return k;
         }
-        for (int i = 0; i < MAX_NODES; i++)
-            node_init_node_actions(&s->nodes[i]);
+        // Zeroed by the allocation, every action slot is already empty; leaving the records
+        // untouched keeps the stacks' pages unused until snapshots fill them.
         s->lines = static_cast<line_record *>(undo_allocate(sizeof(line_record) * MAX_LINKS));
         if (!s->lines) {
             undo_report("Failed to allocate undo memory (3)");

@@ -2,6 +2,7 @@
 // handed over by a second start.
 #include "app/input.h"
 #include "app/pelmora.h"
+#include "platform/instance.h"
 #include "platform/sys.h"
 #include "platform/window.h"
 #include "scene/scene.h"
@@ -107,6 +108,7 @@ int app_receive_hand_over(const char *buffer)
         }
     }
     if (strstr(path, "home.pelm")) {
+        instance_hand_over_result(1);
         app_page_back_home();
         app_draw_now();
         return 0;
@@ -115,6 +117,8 @@ int app_receive_hand_over(const char *buffer)
     scene_stack_push();
     scene_stack_jump(1);
     int result = open_page_from_command_line(path);
+    // The second start need not wait for the page to turn in.
+    instance_hand_over_result(result == 0);
     if (result != 0) {
         sys_message_box("Failed to load page file.", "Pelmora", SYS_MB_OK | SYS_MB_ICONEXCLAMATION);
         reset_frame_timer();

@@ -29,6 +29,10 @@ void instance_accept_hand_overs();
 // Stops serving; waiting clients see the instance go away.
 void instance_stop();
 
+// Inside app_receive_hand_over: the second start learns now whether its page opened, while
+// the page turn still plays; the result app_receive_hand_over returns is not sent again.
+void instance_hand_over_result(int opened);
+
 // Provided by the application: opens the page named in buffer (or only comes forward).
 // 0 when the page is open (or there was none to open), otherwise it failed.
 int app_receive_hand_over(const char *buffer);

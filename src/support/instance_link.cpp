@@ -590,16 +590,31 @@ static void instance_link_answer(uint32_t handle, int opened)
     instance_link_close(slot);
 }
 
+// The hand-over being handled, and whether its second start has had its answer already.
+static uint32_t instance_link_current;
+static int instance_link_current_answered;
+
 void instance_link_drain(instance_link_handler handler)
 {
     if (instance_link_busy)
         return;
     instance_link_busy = 1;
-    uint32_t handle;
     char text[INSTANCE_LINK_FIELD_SIZE];
-    while (instance_link_take(&handle, text))
-        instance_link_answer(handle, handler(text) == 0);
+    while (instance_link_take(&instance_link_current, text)) {
+        instance_link_current_answered = 0;
+        int result = handler(text);
+        if (!instance_link_current_answered)
+            instance_link_answer(instance_link_current, result == 0);
+    }
     instance_link_busy = 0;
+}
+
+void instance_link_answer_now(int opened)
+{
+    if (!instance_link_busy || instance_link_current_answered)
+        return;
+    instance_link_answer(instance_link_current, opened);
+    instance_link_current_answered = 1;
 }
 
 int instance_link_waiting()

@@ -78,6 +78,9 @@ int instance_link_wait_ms(uint32_t now_ms);
 // handler runs (a nested event loop) returns at once; the outer call takes the new ones.
 typedef int (*instance_link_handler)(const char *text);
 void instance_link_drain(instance_link_handler handler);
+// Inside the handler: tells the second start how its hand-over went now, while the handler
+// goes on (a page turn still playing); the handler's own result is then not sent again.
+void instance_link_answer_now(int opened);
 int instance_link_waiting();        // queued messages not yet handled
 int instance_link_connections();    // connections held, at most INSTANCE_LINK_MAX_CONNECTIONS
 // Closes every connection (clients see the instance go away) and the listener, and

@@ -20,7 +20,8 @@ static int text_cache_shelves_total;
 static unsigned int text_cache_name;
 static uint32_t text_cache_context;
 static int text_cache_overflowed;
-static std::vector<unsigned char> text_cache_texels;   // one text being composed
+static std::vector<unsigned char> text_cache_texels;     // one text being composed
+static std::vector<unsigned char> text_cache_bordered;   // the same with its clear border
 
 void text_cache_forget()
 {
@@ -49,10 +50,10 @@ static int text_cache_ready()
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     glGenTextures(1, &text_cache_name);
     glBindTexture(GL_TEXTURE_2D, text_cache_name);
-    // Cleared once: the gutters between texts stay transparent.
-    std::vector<unsigned char> clear((size_t)TEXT_CACHE_WIDTH * TEXT_CACHE_HEIGHT * 4, 0);
+    // Left undefined: every text is uploaded with a clear border of one texel, all that
+    // drawing it can sample besides the text itself.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, TEXT_CACHE_WIDTH, TEXT_CACHE_HEIGHT, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 clear.data());
+                 nullptr);
     glBindTexture(GL_TEXTURE_2D, (GLuint)bound);
     text_cache_context = gl_context_generation;
     text_cache_forget();
@@ -80,7 +81,7 @@ static text_cache_entry *text_cache_find(const void *owner, const char *text, si
     return nullptr;
 }
 
-// A place of width x height texels, with a gutter of one; 1 when there is none.
+// A place of width x height texels (a text with its border); 1 when there is none.
 static int text_cache_place(int width, int height, int *x, int *y)
 {
     int rounded = (height + 3) & ~3;
@@ -89,15 +90,15 @@ static int text_cache_place(int width, int height, int *x, int *y)
         if (s->height == rounded && s->used + width <= TEXT_CACHE_WIDTH) {
             *x = s->used;
             *y = s->y;
-            s->used += width + 1;
+            s->used += width;
             return 0;
         }
     }
     const text_cache_shelf *last = text_cache_shelves_total ? &text_cache_shelves[text_cache_shelves_total - 1] : nullptr;
-    int top = last ? last->y + last->height + 1 : 0;
+    int top = last ? last->y + last->height : 0;
     if (text_cache_shelves_total == TEXT_CACHE_SHELVES || top + rounded > TEXT_CACHE_HEIGHT || width > TEXT_CACHE_WIDTH)
         return 1;
-    text_cache_shelves[text_cache_shelves_total++] = {top, rounded, width + 1};
+    text_cache_shelves[text_cache_shelves_total++] = {top, rounded, width};
     *x = 0;
     *y = top;
     return 0;
@@ -110,8 +111,14 @@ static void text_cache_upload(const text_cache_entry *e)
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glBindTexture(GL_TEXTURE_2D, text_cache_name);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, e->x, e->y, e->box[2], e->box[3], GL_RGBA, GL_UNSIGNED_BYTE,
-                    text_cache_texels.data());
+    // The text inside a clear border of one texel.
+    int w = e->box[2], h = e->box[3];
+    text_cache_bordered.assign((size_t)(w + 2) * (size_t)(h + 2) * 4, 0);
+    for (int row = 0; row < h; row++)
+        memcpy(&text_cache_bordered[((size_t)(row + 1) * (size_t)(w + 2) + 1) * 4], &text_cache_texels[(size_t)row * w * 4],
+               (size_t)w * 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, e->x - 1, e->y - 1, w + 2, h + 2, GL_RGBA, GL_UNSIGNED_BYTE,
+                    text_cache_bordered.data());
     glBindTexture(GL_TEXTURE_2D, (GLuint)bound);
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
 }
@@ -128,7 +135,7 @@ const text_cache_entry *text_cache_get(const void *owner, const char *text, size
     if (measure(owner, text, length, box) != 0 || box[2] <= 0 || box[3] <= 0)
         return nullptr;
     int x, y;
-    if (text_cache_total == TEXT_CACHE_ENTRIES || text_cache_place(box[2], box[3], &x, &y)) {
+    if (text_cache_total == TEXT_CACHE_ENTRIES || text_cache_place(box[2] + 2, box[3] + 2, &x, &y)) {
         text_cache_overflowed = 1;
         return nullptr;
     }
@@ -136,8 +143,8 @@ const text_cache_entry *text_cache_get(const void *owner, const char *text, size
     e->owner = owner;
     e->hash = hash;
     memcpy(e->box, box, sizeof box);
-    e->x = x;
-    e->y = y;
+    e->x = x + 1;   // inside its border
+    e->y = y + 1;
     memcpy(e->text, text, length);
     e->text[length] = 0;
     for (int probe = 0;; probe++) {

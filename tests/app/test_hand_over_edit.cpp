@@ -6,6 +6,7 @@
 #include "app/pelmora.h"
 #include "page/node.h"
 #include "platform/instance.h"
+#include "platform/null/instance_null.h"
 #include "platform/null/sys_null.h"
 #include "platform/sys.h"
 #include "scene/scene.h"
@@ -61,6 +62,25 @@ TEST_F(HandOverEdit, ASignalDuringTheQuestionKeepsTheEdits)
     EXPECT_EQ(app_mode, 1);
     EXPECT_EQ(scene_changed, 1);
     EXPECT_STREQ(scene_page_title, "Home");
+}
+
+// The second start hears whether its page opened as soon as the page is read, before the
+// page turns in: it is told once, with the result the hand-over returns.
+TEST_F(HandOverEdit, TheSecondStartIsToldAsSoonAsThePageIsRead)
+{
+    write_text(folder.path + "/broken.pelm", "<page>\n<pffv>004</pffv>\n<node>\n");
+    const struct { std::string page; int opened; } cases[] = {
+        {"/other.pelm", 1}, {"/broken.pelm", 0}, {"/home.pelm", 1},
+    };
+    for (const auto &c : cases) {
+        SetUp();
+        app_mode = 0;
+        scene_changed = 0;
+        instance_null_reset();
+        int result = app_receive_hand_over(("\"" + folder.path + c.page + "\"").c_str());
+        EXPECT_EQ(instance_null_early_result, c.opened) << c.page;
+        EXPECT_EQ(result == 0, c.opened == 1) << c.page;
+    }
 }
 
 }   // namespace

@@ -9,12 +9,14 @@ int instance_null_result = INSTANCE_FIRST;
 int instance_null_hand_overs = 0;
 int instance_null_serving = 0;
 int instance_null_accepting = 0;
+int instance_null_early_result = -1;
 
 void instance_null_reset()
 {
     instance_null_last_text[0] = 0;
     instance_null_result = INSTANCE_FIRST;
     instance_null_hand_overs = instance_null_serving = instance_null_accepting = 0;
+    instance_null_early_result = -1;
 }
 
 int instance_hand_over_or_claim(const char *text)
@@ -37,4 +39,9 @@ void instance_accept_hand_overs()
 void instance_stop()
 {
     instance_null_serving = instance_null_accepting = 0;
+}
+
+void instance_hand_over_result(int opened)
+{
+    instance_null_early_result = opened;
 }

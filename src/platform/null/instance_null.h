@@ -6,6 +6,7 @@ extern char instance_null_last_text[1024];
 extern int instance_null_result;        // what instance_hand_over_or_claim returns
 extern int instance_null_hand_overs;    // instance_hand_over_or_claim calls
 extern int instance_null_serving;       // 1 between instance_serve and instance_stop
-extern int instance_null_accepting;     // 1 between instance_accept_hand_overs and instance_stop
+extern int instance_null_accepting;
+extern int instance_null_early_result;   // what instance_hand_over_result said last, -1 none     // 1 between instance_accept_hand_overs and instance_stop
 
 void instance_null_reset();

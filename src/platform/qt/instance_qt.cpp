@@ -23,6 +23,11 @@ static int instance_qt_receive(const char *text)
     return app_receive_hand_over(text);
 }
 
+void instance_hand_over_result(int opened)
+{
+    instance_link_answer_now(opened);
+}
+
 // A hand-over waits while a box, dialog or menu of ours is open, or a transition plays: it
 // must not change the page under them. The receipt has gone out already.
 static int instance_qt_modal_open()
