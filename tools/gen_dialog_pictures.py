@@ -176,8 +176,8 @@ def scene(width, height, objects, horizon, sky_top, sky_low):
                 nx, ny = (x - cx) / r, (y - cy) / r
                 nz = math.sqrt(max(0.0, 1 - nx * nx - ny * ny))
                 light = max(0.0, -0.45 * nx - 0.55 * ny + 0.7 * nz)
-                spec = light ** 24
-                c = tuple(colour[i] * (0.25 + 0.75 * light) + 255 * spec * 0.8 for i in range(3))
+                shine = light ** 24
+                c = tuple(colour[i] * (0.25 + 0.75 * light) + 255 * shine * 0.8 for i in range(3))
                 blend(img, x, y, (clamp(c[0]), clamp(c[1]), clamp(c[2]), 255), hits / 9)
     return img
 

@@ -252,19 +252,19 @@ int ceil_half(int v) { return v >= 0 ? (v + 1) / 2 : -((-v) / 2); }
 // cut at the sides) and is as tall as the ink plus halo of both scales.
 int gen_layout_glyph(int font, int code, atlas_glyph *out)
 {
-    const tex_font_spec &spec = TEX_FONT_TABLE[font];
+    const tex_font_row &font_row = TEX_FONT_TABLE[font];
     bool soft = gen_font_is_soft(font);
     glyph_ink ink[2];
     for (int s = 0; s < 2; s++)
         // Both scales from the face of the font's own size, so the 2x glyph is the same design.
-        if (gen_render_glyph(text_face_for(spec.bold, spec.size), spec.size * (s + 1), code, soft, &ink[s])) {
-            fprintf(stderr, "gen_text_atlas: cannot render U+%04X at %d px\n", code, spec.size * (s + 1));
+        if (gen_render_glyph(text_face_for(font_row.bold, font_row.size), font_row.size * (s + 1), code, soft, &ink[s])) {
+            fprintf(stderr, "gen_text_atlas: cannot render U+%04X at %d px\n", code, font_row.size * (s + 1));
             return 1;
         }
-    double radius = spec.margin / 2.0;
+    double radius = font_row.margin / 2.0;
     int reach[2] = {int(std::ceil(radius)), int(std::ceil(2.0 * radius))};
-    int origin = int(spec.margin / 2.0);
-    int width = int(std::lround(ink[0].advance + spec.margin - spec.spacing));
+    int origin = int(font_row.margin / 2.0);
+    int width = int(std::lround(ink[0].advance + font_row.margin - font_row.spacing));
 
     // Ink columns relative to the rectangle's left edge, at each scale.
     int left1 = origin + ink[0].left, left2 = 2 * origin + ink[1].left;
@@ -633,8 +633,8 @@ rgb_image preview_text(const std::vector<atlas_glyph> &glyphs, int scale, int fl
     int base = 0;
     for (int f = 0; f < TEX_FONT_TABLE_TOTAL; f++) {
         int source = f == TEX_FONT_TABLE_CLOSE ? TEX_FONT_TABLE_CLOSE_SOURCE : f;
-        const tex_font_spec &spec = TEX_FONT_TABLE[f];
-        base += spec.size * 3 / 2 + 6;
+        const tex_font_row &row = TEX_FONT_TABLE[f];
+        base += row.size * 3 / 2 + 6;
         auto find = [&](int code) -> const atlas_glyph * {
             for (const auto &g : glyphs)
                 if (g.font == source && g.code == code)
@@ -646,7 +646,7 @@ rgb_image preview_text(const std::vector<atlas_glyph> &glyphs, int scale, int fl
         for (const char *p = sample; *p; p++) {
             const atlas_glyph *g = find(uint8_t(*p));
             if (!g) {
-                pen += space->width + spec.spacing - spec.margin;
+                pen += space->width + row.spacing - row.margin;
                 continue;
             }
             const atlas_page &page = gen_pages[g->page];
@@ -665,7 +665,7 @@ rgb_image preview_text(const std::vector<atlas_glyph> &glyphs, int scale, int fl
                         out[k] = uint8_t((src * alpha + out[k] * (255 - alpha)) / 255);
                     }
                 }
-            pen += g->width + spec.spacing - spec.margin;
+            pen += g->width + row.spacing - row.margin;
         }
     }
     return img;

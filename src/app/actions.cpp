@@ -97,13 +97,7 @@ int run_action(int i, int action)
 // The node index under the mouse record's position, or -1.
 static int action_node_under_mouse()
 {
-    const int pick = app_node_under_mouse();
-    if (pick < 0)
-        return -1;
-    for (int i = 0; i < node_total; i++)
-        if (node[i].pick_name == pick)
-            return i;
-    return -1;
+    return app_node_by_pick(app_node_under_mouse());
 }
 
 void action_menu_command(int k)

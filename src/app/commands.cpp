@@ -42,12 +42,10 @@ static int app_ask(const char *text)
 static int app_command_node()
 {
     const int under = app_node_under_mouse();
-    if (under < 0)
-        return -1;
-    for (int i = 0; i < node_total; i++)
-        if (node[i].pick_name == under)
-            return i;
-    return under < node_total ? under : -1;
+    const int i = app_node_by_pick(under);
+    if (i >= 0)
+        return i;
+    return under >= 0 && under < node_total ? under : -1;
 }
 
 // 1 (after the message) when the page holds as many nodes as it can.

@@ -82,21 +82,6 @@ void dialog_about()
     reset_frame_timer();
 }
 
-// The home page of the new page folder, with the page turns.
-static void dialog_options_reload_home()
-{
-    page_edit_cancel();
-    scene_page_out_transition(0);
-    scene_stack_depth = 0;
-    scene_load_page("home.pelm", "Home");
-    scene_floor_init();
-    scene_page_in_transition(0);
-    scene_invalidate_floor();
-    open_mode = 0;
-    scene_request_redraw();
-    scene_draw();
-}
-
 int dialog_options()
 {
     static dialog_options_state state;

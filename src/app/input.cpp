@@ -66,7 +66,7 @@ static float app_grab_depth_for(const node_record *n)
     return n->type == NODE_LABEL ? app_label_depth() : 0.0f;
 }
 
-static int app_node_by_pick(int pick)
+int app_node_by_pick(int pick)
 {
     if (pick < 0)
         return -1;

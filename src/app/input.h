@@ -37,6 +37,8 @@ void app_throw_speed_limit(float *vx, float *vy);
 float app_floor_rubber_band(float d, float pos, float view_low, float view_high);
 // The node under the mouse: the pick, else the first node whose box holds the mouse point.
 int app_node_under_mouse();
+// The node drawn under pick name pick, or -1.
+int app_node_by_pick(int pick);
 
 void app_left_button_down(int x, int y);
 void app_left_button_up();

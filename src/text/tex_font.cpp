@@ -165,11 +165,11 @@ void tex_font_register_fonts()
 {
     for (int f = 0; f < TEX_FONT_TOTAL; f++) {
         tex_font *font = tex_font_records[f];
-        const tex_font_spec *spec = &TEX_FONT_TABLE[f];
+        const tex_font_row *row = &TEX_FONT_TABLE[f];
         tex_font_load_wipe_character_set(font);
-        font->texture = spec->texture;
-        font->spacing = spec->spacing;
-        font->margin = spec->margin;
+        font->texture = row->texture;
+        font->spacing = row->spacing;
+        font->margin = row->margin;
         tex_font_register_table(font, f == TEX_FONT_TABLE_CLOSE ? TEX_FONT_TABLE_CLOSE_SOURCE : f);
     }
 }

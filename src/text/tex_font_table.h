@@ -3,7 +3,7 @@
 // fonts and by the atlas generator, so the two can never disagree.
 #pragma once
 
-struct tex_font_spec {
+struct tex_font_row {
     const char *name;
     int size;
     int bold;
@@ -17,7 +17,7 @@ constexpr int TEX_FONT_TABLE_TOTAL = 21;
 constexpr int TEX_FONT_TABLE_CLOSE = 3;
 constexpr int TEX_FONT_TABLE_CLOSE_SOURCE = 2;
 
-constexpr tex_font_spec TEX_FONT_TABLE[TEX_FONT_TABLE_TOTAL] = {
+constexpr tex_font_row TEX_FONT_TABLE[TEX_FONT_TABLE_TOTAL] = {
     {"tahoma_7_normal", 7, 0, 4, 0.9f, 4.5f},   {"tahoma_8_normal", 8, 0, 3, 1.0f, 5.0f},
     {"tahoma_9_normal", 9, 0, 3, 1.0f, 6.0f},   {"tahoma_9_close", 9, 0, 3, 0.5f, 6.0f},
     {"tahoma_9_bold", 9, 1, 2, 1.0f, 6.0f},     {"tahoma_10_normal", 10, 0, 1, 1.0f, 6.0f},

@@ -139,8 +139,9 @@ TEST_F(Actions, CommandsOfObjects)
         EXPECT_STREQ(scene_page_title, c.title) << c.command;
         EXPECT_EQ(scene_stack_depth, c.depth) << c.command;
         EXPECT_EQ(boxes(), strcmp(c.boxes, "*") == 0 ? std::string(START_FAILED) + "|" : c.boxes) << c.command;
-        if (c.depth == 1)
+        if (c.depth == 1) {
             EXPECT_STREQ(scene_stack[0].title, "Home");
+        }
     }
 }
 

@@ -404,8 +404,9 @@ TEST_F(OptionsDialog, PageFolderMoves)
             EXPECT_EQ(std::string(page_dir_location), old_folder) << r.kind;
             EXPECT_EQ(std::string(pelmora_options.page_folder), saved_option) << r.kind;
         }
-        if (r.kind == HAS_HOME)
+        if (r.kind == HAS_HOME) {
             EXPECT_EQ(read_text(target + "/home.pelm"), "theirs");   // nothing copied over it
+        }
         if (r.kind == EMPTY_COPIED) {
             EXPECT_EQ(read_text(target + "/home.pelm"), "home");
             EXPECT_EQ(read_text(target + "/other.xml"), "other");

@@ -391,8 +391,9 @@ TEST_F(Input, EscapeInBothModes)
         EXPECT_EQ(app_line_draw_mode, c.link_after) << c.what;
         EXPECT_EQ(saved_file(), c.saved) << c.what;
         EXPECT_EQ(sys_null_box_total, 0) << c.what;   // never asks
-        if (c.saved)
+        if (c.saved) {
             EXPECT_EQ(scene_changed, 0) << c.what;
+        }
     }
 }
 

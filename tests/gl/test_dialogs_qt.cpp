@@ -79,7 +79,7 @@ void as_user(std::function<void(QDialog *)> user)
                 pump(10);
         }
         ASSERT_NE(d, nullptr) << "no dialog came up";
-        QTest::qWaitForWindowExposed(d);
+        (void)QTest::qWaitForWindowExposed(d);   // on a compositor without exposure the checks below tell
         pump(100);
         user(d);
         // A user who stopped half-way (a failed assertion) must not leave the dialog open.
@@ -545,8 +545,9 @@ TEST_F(DialogsQt, OptionsDialogGraphicsRulesFolderAndCancel)
         pump(30);
         EXPECT_TRUE(d->isVisible());
         EXPECT_EQ(tabs->currentIndex(), 0);
-        if (!on_wayland())   // an inactive window on Wayland gives no widget the focus
+        if (!on_wayland()) {   // an inactive window on Wayland gives no widget the focus
             EXPECT_TRUE(child<QLineEdit>(d, "folder")->hasFocus());
+        }
         click(d, "cancel");
     });
     EXPECT_EQ(dialog_options(), DIALOG_CANCEL);
@@ -610,8 +611,9 @@ TEST_F(DialogsQt, SplashScreenIsCentredAndGoesAfterItsTime)
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->size(), QSize(SPLASH_WIDTH, SPLASH_HEIGHT));
     const QRect screen = w->screen()->geometry();
-    if (!on_wayland())   // where the compositor places windows, centring is only a request
+    if (!on_wayland()) {   // where the compositor places windows, centring is only a request
         EXPECT_EQ(w->geometry().center().x() / 2, screen.center().x() / 2);
+    }
     save_picture(w, "splash");
     while (splash_screen_visible() && t.elapsed() < 4000)
         pump(20);

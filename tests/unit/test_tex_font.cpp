@@ -63,7 +63,7 @@ TEST_F(TexFont, WidthsFollowTheGlyphTable)
     EXPECT_EQ(tex_font_get_string_width(f, "%s", c_empty), 6);   // an empty text measures the margin
     EXPECT_EQ(tex_font_get_string_width(f, nullptr), 0);
     // A space advances like an "i".
-    EXPECT_EQ(tex_font_get_string_width(f, " ") - tex_font_get_string_width(f, ""),
+    EXPECT_EQ(tex_font_get_string_width(f, " ") - tex_font_get_string_width(f, "%s", c_empty),
               (int)(f->glyphs['i'].width + f->spacing - f->margin));
 }
 

@@ -102,7 +102,7 @@ TEST(TextAtlasTable, GlyphsSitOnTheirFontsPageOrAFurtherPageOfTheirClass)
 {
     for (int i = 0; i < text_glyph_table_total; i++) {
         const text_glyph_entry &g = text_glyph_table[i];
-        const tex_font_spec &font = TEX_FONT_TABLE[g.font];
+        const tex_font_row &font = TEX_FONT_TABLE[g.font];
         const text_atlas_page *page = page_of_slot(g.texture);
         ASSERT_NE(page, nullptr) << font.name << " " << int(g.code);
         int own_threshold = page_of_slot(font.texture)->threshold;

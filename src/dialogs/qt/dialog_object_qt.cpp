@@ -103,11 +103,7 @@ dialog_object_window::dialog_object_window(dialog_object_state *state) : s(state
     tabs->addTab(make_details(), QStringLiteral("Details"));
     tabs->addTab(make_actions(), QStringLiteral("Actions"));
     enable_xp_theme(tabs);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("ok"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancel"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto *buttons = dialog_ok_cancel(this);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(tabs);
     layout->addWidget(buttons);

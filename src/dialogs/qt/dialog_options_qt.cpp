@@ -109,11 +109,7 @@ dialog_options_window::dialog_options_window(dialog_options_state *state) : s(st
     tabs->addTab(make_actions(), QStringLiteral("Actions"));
     tabs->addTab(make_graphics(), QStringLiteral("Graphics"));
     enable_xp_theme(tabs);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("ok"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancel"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto *buttons = dialog_ok_cancel(this);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(tabs);
     layout->addWidget(buttons);

@@ -17,6 +17,10 @@ class QWidget;
 int dialog_qt_exec(QDialog *dialog);
 // Centres the dialog on the main window, kept on the screen.
 void dialog_center_on_parent(QWidget *dialog);
+// The OK and Cancel row of a dialog (buttons named "ok" and "cancel", for the tests),
+// accepting and rejecting it.
+class QDialogButtonBox;
+QDialogButtonBox *dialog_ok_cancel(QDialog *dialog);
 // The themed tab-page background: Qt's style already draws it, so there is nothing to do.
 void enable_xp_theme(QWidget *widget);
 

@@ -6,7 +6,9 @@
 #include "platform/qt/qt_window.h"
 #include "platform/sys.h"
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFrame>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <QGuiApplication>
 #include <QIcon>
@@ -27,6 +29,16 @@ void dialog_center_on_parent(QWidget *dialog)
     dialog_center_position(parent.x() - area.x(), parent.y() - area.y(), parent.width(), parent.height(),
                            dialog->width(), dialog->height(), area.width(), area.height(), &x, &y);
     dialog->move(area.x() + x, area.y() + y);
+}
+
+QDialogButtonBox *dialog_ok_cancel(QDialog *dialog)
+{
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("ok"));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancel"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return buttons;
 }
 
 void enable_xp_theme(QWidget *)
