@@ -30,13 +30,18 @@ int load_page(const char *file_name, const char *title)
         reset_frame_timer();
         scene_stack_pop();
     }
+    app_show_read_page();
+    return 0;
+}
+
+void app_show_read_page()
+{
     scene_floor_init();
     scene_page_in_transition(0);
     scene_invalidate_floor();
     open_mode = 0;
     scene_request_redraw();
     scene_draw();
-    return 0;
 }
 
 static const char ACTION_START_FAILED[] =

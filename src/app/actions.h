@@ -17,3 +17,6 @@ int load_page(const char *file_name, const char *title);
 // program ends if the option to leave after any action or after an action is set and
 // Shift is not held.
 void action_menu_command(int k);
+// After a page was read one level down or as a new home page: its view reset, the page
+// turning in, and the first frame drawn.
+void app_show_read_page();

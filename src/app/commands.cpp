@@ -359,12 +359,7 @@ static void app_reload_after_folder_change(const char *old_folder)
     scene_page_out_transition(0);
     scene_stack_depth = 0;
     scene_load_page("home.pelm", "Home");
-    scene_floor_init();
-    scene_page_in_transition(0);
-    scene_invalidate_floor();
-    open_mode = 0;
-    scene_request_redraw();
-    scene_draw();
+    app_show_read_page();
 }
 
 void app_after_options_dialog(const char *old_folder)
