@@ -12,6 +12,9 @@ constexpr int MAX_LINKS = 255;
 constexpr int MAX_ACTIONS = 50;
 constexpr int NODE_NAME_MAX = 30;          // characters of a node name
 constexpr int NODE_DESCRIPTION_MAX = 50;   // characters of a description or label text
+// Characters of an action's command or icon path that the program keeps and runs; a longer
+// command read from a file is never cut into one that runs, and running it is refused.
+constexpr int ACTION_COMMAND_MAX = 4096;
 
 struct action_record {
     int32_t type;
