@@ -184,26 +184,59 @@ static int dialog_page_ends_with(const char *text, const char *ending)
     return a >= b && strcmp(text + a - b, ending) == 0;
 }
 
+// The cleaned name: a blank or a dot becomes "_"; letters and digits of any script and "_"
+// stay, with the combining marks that follow a kept letter (a vowel sign belongs to its
+// letter); everything else is left out. At most max bytes, cut on a character. Returns
+// its length.
+static size_t dialog_page_clean_name(const char *name, char *clean, size_t max)
+{
+    size_t n = 0;
+    int after_letter = 0;
+    const size_t length = strlen(name);
+    for (size_t at = 0; at < length;) {
+        int32_t cp;
+        size_t step = (size_t)utf8_decode(name + at, length - at, &cp);
+        const char *from = name + at;
+        at += step;
+        const int blank = cp == ' ' || cp == '.';
+        if (blank) {
+            from = "_";
+            step = 1;
+        }
+        if (!blank && cp != '_' && !utf8_is_letter_or_digit(cp) &&
+            !(after_letter && utf8_is_combining_mark(cp)))
+            continue;
+        if (n + step > max)
+            break;
+        memcpy(clean + n, from, step);
+        n += step;
+        after_letter = utf8_is_letter_or_digit(cp) || (after_letter && utf8_is_combining_mark(cp));
+    }
+    clean[n] = 0;
+    return n;
+}
+
 char *dialog_page_generate_valid_filename(const char *name, char *out)
 {
     // Room for the longest stem with a "_998.pelm" ending within 260 characters.
     constexpr size_t stem_max = 260 - 9;
+    // The stem of a name that cleans to nothing, so that no hidden ".pelm" is made.
+    static const char fallback_stem[] = "page";
     char clean[261];
-    size_t n = 0;
-    for (const char *c = name; *c && n < stem_max; c++) {
-        unsigned char ch = (unsigned char)*c;
-        if (ch == ' ' || ch == '.')
-            clean[n++] = '_';
-        else if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_')
-            clean[n++] = (char)ch;
-    }
-    clean[n] = 0;
+    size_t n = dialog_page_clean_name(name, clean, stem_max);
+    const char *ending = ".pelm";
     if (dialog_page_ends_with(clean, "_pelm") || dialog_page_ends_with(clean, ".pelm"))
-        clean[n - 5] = '.';
-    else if (dialog_page_ends_with(clean, "_xml") || dialog_page_ends_with(clean, ".xml"))
-        clean[n - 4] = '.';
-    else
-        strcat(clean, ".pelm");
+        n -= 5;
+    else if (dialog_page_ends_with(clean, "_xml") || dialog_page_ends_with(clean, ".xml")) {
+        n -= 4;
+        ending = ".xml";
+    }
+    const int fallback = n == 0;
+    if (fallback) {
+        memcpy(clean, fallback_stem, sizeof fallback_stem);
+        n = sizeof fallback_stem - 1;
+    }
+    snprintf(clean + n, sizeof clean - n, "%s", ending);
     out[0] = 0;
     if (!dialog_page_file_exists(clean)) {
         str_copy(out, clean, 261);
@@ -211,7 +244,8 @@ char *dialog_page_generate_valid_filename(const char *name, char *out)
     }
     if (char *cut = strstr(clean, ".pelm"))
         *cut = 0;
-    for (int k = 0; k < 999; k++) {
+    // Numbered names: NAME_0, NAME_1, ...; the stand-in stem goes on from page to page_1.
+    for (int k = fallback; k < 999; k++) {
         char candidate[300];
         snprintf(candidate, sizeof candidate, "%s_%d.pelm", clean, k);
         if (!dialog_page_file_exists(candidate)) {

@@ -1,5 +1,6 @@
 // UTF-8 decoding and character-boundary cuts (see utf8.h).
 #include "support/utf8.h"
+#include <cstdint>
 #include <cstring>
 
 static int utf8_continuation(unsigned char c)
@@ -62,19 +63,41 @@ int utf8_decode(const char *s, size_t n, int32_t *code_point)
     return length;
 }
 
-size_t utf8_cut_length(const char *s, size_t length, size_t max)
+size_t utf8_count(const char *s, size_t length)
 {
-    if (length <= max)
+    size_t chars = 0;
+    for (size_t at = 0; at < length; chars++) {
+        int32_t code_point;
+        at += (size_t)utf8_decode(s + at, length - at, &code_point);
+    }
+    return chars;
+}
+
+size_t utf8_cut(const char *s, size_t length, size_t max_chars, size_t max_bytes)
+{
+    // Each character takes at least one byte, so a text no longer than both limits fits.
+    if (length <= max_bytes && length <= max_chars)
         return length;
     size_t at = 0;
+    size_t cluster = 0;   // where the character that the marks so far belong to begins
+    size_t chars = 0;
     while (at < length) {
         int32_t code_point;
         size_t next = at + (size_t)utf8_decode(s + at, length - at, &code_point);
-        if (next > max)
-            break;
+        int mark = code_point >= 0 && utf8_is_combining_mark(code_point);
+        if (next > max_bytes || chars >= max_chars)
+            return mark ? cluster : at;
+        if (!mark)
+            cluster = at;
         at = next;
+        chars++;
     }
     return at;
+}
+
+size_t utf8_cut_length(const char *s, size_t length, size_t max)
+{
+    return utf8_cut(s, length, SIZE_MAX, max);
 }
 
 void utf8_copy(char *dst, const char *src, size_t cap)
@@ -83,6 +106,16 @@ void utf8_copy(char *dst, const char *src, size_t cap)
         return;
     size_t length = strlen(src);
     size_t kept = utf8_cut_length(src, length, cap - 1);
+    memmove(dst, src, kept);
+    dst[kept] = 0;
+}
+
+void utf8_copy_field(char *dst, size_t cap, const char *src, int max_chars)
+{
+    if (cap == 0)
+        return;
+    size_t length = strlen(src);
+    size_t kept = utf8_cut(src, length, max_chars < 0 ? 0 : (size_t)max_chars, cap - 1);
     memmove(dst, src, kept);
     dst[kept] = 0;
 }

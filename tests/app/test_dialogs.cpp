@@ -77,8 +77,22 @@ TEST_F(PageDialog, FileNamesAreMadeFromTheName)
         {"notes.pelm", "notes.pelm"},
         {"notes_pelm", "notes.pelm"},
         {"old.xml", "old.xml"},
-        {"A&B? caf\xc3\xa9", "AB_caf.pelm"},   // left out of the file, kept in the name
-        {"", ".pelm"},
+        {"A&B? caf\xc3\xa9", "AB_caf\xc3\xa9.pelm"},   // signs left out, letters of any script kept
+        {"\xd0\x98\xd0\xb3\xd1\x80\xd1\x8b", "\xd0\x98\xd0\xb3\xd1\x80\xd1\x8b.pelm"},   // Cyrillic
+        {"\xe6\xb8\xb8\xe6\x88\x8f 2", "\xe6\xb8\xb8\xe6\x88\x8f_2.pelm"},           // CJK and a digit
+        {"\xd9\x84\xd8\xb9\xd8\xa8\xd8\xa9", "\xd9\x84\xd8\xb9\xd8\xa8\xd8\xa9.pelm"},   // Arabic
+        {"\xe0\xa4\xb9\xe0\xa4\xbf\xe0\xa4\x82\xe0\xa4\xa6\xe0\xa5\x80",   // Devanagari: vowel signs stay
+         "\xe0\xa4\xb9\xe0\xa4\xbf\xe0\xa4\x82\xe0\xa4\xa6\xe0\xa5\x80.pelm"},
+        {"\xd9\xa3 \xef\xbc\x91", "\xd9\xa3_\xef\xbc\x91.pelm"},   // digits of other scripts
+        {"\xcc\x81x\xe2\x80\x94y", "xy.pelm"},   // a mark without its letter and a dash left out
+        {"I\xe2\x99\xa5\xf0\x9f\x98\x80", "I.pelm"},   // symbols and emoji left out
+        {"a\xff\xc3" "b", "ab.pelm"},               // malformed bytes left out
+        {"", "page.pelm"},                            // never the hidden ".pelm"
+        {"?!", "page.pelm"},
+        {"\xe2\x98\x85", "page.pelm"},
+        {".pelm", "page.pelm"},
+        {" xml", "page.xml"},
+        {"__", "__.pelm"},
     };
     for (const row &r : rows) {
         char out[261];
@@ -96,6 +110,19 @@ TEST_F(PageDialog, TakenNamesGetTheNextNumber)
     for (int k = 0; k < 999; k++)
         write_text(page(("My_Page_" + std::to_string(k) + ".pelm").c_str()), "x");
     EXPECT_STREQ(dialog_page_generate_valid_filename("My Page", out), "");
+}
+
+TEST_F(PageDialog, NamesThatCleanToNothingAreNumberedFromPageOne)
+{
+    char out[261];
+    EXPECT_STREQ(dialog_page_generate_valid_filename("***", out), "page.pelm");
+    write_text(page("page.pelm"), "x");
+    EXPECT_STREQ(dialog_page_generate_valid_filename("***", out), "page_1.pelm");
+    write_text(page("page_1.pelm"), "x");
+    EXPECT_STREQ(dialog_page_generate_valid_filename("", out), "page_2.pelm");
+    write_text(page("\xd0\x98\xd0\xb3\xd1\x80\xd1\x8b.pelm"), "x");
+    EXPECT_STREQ(dialog_page_generate_valid_filename("\xd0\x98\xd0\xb3\xd1\x80\xd1\x8b", out),
+                 "\xd0\x98\xd0\xb3\xd1\x80\xd1\x8b_0.pelm");
 }
 
 TEST_F(PageDialog, OkChecksInOrderAndChangesNothingWhenOneFails)

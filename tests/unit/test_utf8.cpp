@@ -71,3 +71,83 @@ TEST(Utf8, CutsKeepWholeCharacters)
     utf8_copy(out, "x\xC3\xA9", sizeof out);
     EXPECT_STREQ(out, "x\xC3\xA9");
 }
+
+// Thirty copies of one character, for the field limits.
+static std::string utf8_repeat(const char *character, int times)
+{
+    std::string s;
+    for (int i = 0; i < times; i++)
+        s += character;
+    return s;
+}
+
+TEST(Utf8, FieldCutsCountCharactersAndKeepClustersWhole)
+{
+    const std::string cjk30 = utf8_repeat("\xe6\xbc\xa2", 30);           // 90 bytes
+    const std::string emoji30 = utf8_repeat("\xf0\x9f\x98\x80", 30);     // 120 bytes
+    const std::string e_acute = "e\xcc\x81";                             // e + combining acute
+    const struct {
+        std::string text;
+        int max_chars;
+        std::string kept;
+    } cases[] = {
+        {cjk30, 30, cjk30},                                   // 30 CJK characters kept whole
+        {cjk30 + "\xe6\xbc\xa2", 30, cjk30},                  // the 31st is cut, whole
+        {emoji30, 30, emoji30},                               // 4-byte characters
+        {emoji30 + "x", 30, emoji30},
+        {"abc" + std::string("\xe2\x80\x94") + "d", 4, "abc\xe2\x80\x94"},
+        {"ab" + e_acute, 3, "ab"},                            // the cut would part e from its accent
+        {"ab" + e_acute, 4, "ab" + e_acute},
+        {"ab" + e_acute + "c", 4, "ab" + e_acute},
+        {"a" + std::string("e\xcc\x81\xcc\xa3"), 3, "a"},      // a base with two marks goes whole
+        {"\xe0\xa4\xb9\xe0\xa4\xbf\xe0\xa4\x82", 2, ""},       // Devanagari syllable: letter, vowel sign, mark
+        {"\xcc\x81\xcc\x81" "a", 1, ""},                       // marks with no base before them
+        {"\xd9\x84\xd9\x90\xd8\xb9", 1, ""},              // an Arabic letter with its kasra
+        {"\xd9\x84\xd9\x90\xd8\xb9", 2, "\xd9\x84\xd9\x90"},
+        {"x\xff\xfe", 2, "x\xff"},                             // malformed bytes count one each
+        {"\xe6\xbc", 1, "\xe6\xbc"},                           // a lone partial sequence is one step
+        {"", 30, ""},
+    };
+    for (const auto &c : cases) {
+        size_t kept = utf8_cut(c.text.data(), c.text.size(), (size_t)c.max_chars, SIZE_MAX);
+        EXPECT_EQ(c.text.substr(0, kept), c.kept) << c.text << " " << c.max_chars;
+        std::vector<char> field(utf8_field_size(c.max_chars));
+        utf8_copy_field(field.data(), field.size(), c.text.c_str(), c.max_chars);
+        EXPECT_EQ(std::string(field.data()), c.kept) << c.text;
+    }
+}
+
+TEST(Utf8, ByteCutsNeverPartACharacterFromItsMarks)
+{
+    // "née" with a combining acute: n, e, U+0301, e.
+    const char text[] = "ne\xcc\x81" "e";
+    const struct { size_t max; size_t kept; } cases[] = {
+        {1, 1}, {2, 1}, {3, 1}, {4, 4}, {5, 5},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(utf8_cut_length(text, strlen(text), c.max), c.kept) << c.max;
+}
+
+TEST(Utf8, CountsCharactersNotBytes)
+{
+    const struct { const char *text; size_t chars; } cases[] = {
+        {"", 0}, {"abc", 3}, {"\xd0\x98\xd0\xb3\xd1\x80\xd1\x8b", 4}, {"\xf0\x9f\x98\x80!", 2},
+        {"e\xcc\x81", 2}, {"\xff\xc3", 2},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(utf8_count(c.text, strlen(c.text)), c.chars) << c.text;
+}
+
+TEST(Utf8, ClassesOfCodePoints)
+{
+    const struct { int32_t cp; int mark; int letter; } cases[] = {
+        {'a', 0, 1}, {'7', 0, 1}, {'_', 0, 0}, {' ', 0, 0}, {0xE9, 0, 1},
+        {0x0301, 1, 0}, {0x0418, 0, 1}, {0x6F22, 0, 1}, {0x0627, 0, 1}, {0x0650, 1, 0},
+        {0x05D0, 0, 1}, {0x093F, 1, 0}, {0x0663, 0, 1}, {0xFF11, 0, 1}, {0x2014, 0, 0},
+        {0x1F600, 0, 0}, {0xFE0F, 1, 0}, {0x20DD, 1, 0}, {UTF8_INVALID, 0, 0},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(utf8_is_combining_mark(c.cp), c.mark) << std::hex << c.cp;
+        EXPECT_EQ(utf8_is_letter_or_digit(c.cp), c.letter) << std::hex << c.cp;
+    }
+}
