@@ -1,14 +1,13 @@
 // Command execution: the order of attempts that turns an action's command into a running
-// program or an opened document, the folder search for bare program names, desktop
-// entries, the "$NAME" substitution and the default browser. Every start goes through the
-// platform from an argument vector; no shell ever sees a command.
+// program or an opened document, the folder search for bare program names, starting
+// desktop entries and the "$NAME" substitution. Every start goes through the platform
+// from an argument vector; no shell ever sees a command.
 //
-// Sections: words, addresses and splitting, folder search, desktop entries, starting a
-// command, substitution, default browser.
+// Sections: addresses and splitting, folder search, desktop entries, starting a command,
+// substitution.
 #include "commands/run_program.h"
+#include "commands/desktop_entry.h"
 #include "platform/process.h"
-#include "support/key_file.h"
-#include "support/read_file.h"
 #include "support/spawn.h"
 #include "support/utf8.h"
 #include <cctype>
@@ -20,64 +19,6 @@
 #include <string>
 #include <strings.h>
 #include <sys/stat.h>
-
-// ---- words ----------------------------------------------------------------------------
-
-// Appends one character to the word being built; 1 when the text table is full.
-static int run_words_put(run_words *out, int *length, char c)
-{
-    if (*length + 1 >= RUN_WORDS_TEXT)
-        return 1;
-    out->text[(*length)++] = c;
-    return 0;
-}
-
-// Ends the word that began at start: NUL-terminates it and enters it in the table.
-static int run_words_end(run_words *out, int *length, int start)
-{
-    if (out->total >= RUN_MAX_WORDS || run_words_put(out, length, 0) != 0)
-        return 1;
-    out->word[out->total++] = out->text + start;
-    out->word[out->total] = nullptr;
-    return 0;
-}
-
-static void run_words_clear(run_words *out)
-{
-    out->total = 0;
-    out->word[0] = nullptr;
-}
-
-int run_split_command(const char *command, run_words *out)
-{
-    run_words_clear(out);
-    int length = 0, start = 0, quotes = 0, in_quote = 0;
-    for (const char *p = command; *p; p++) {
-        if (*p == '"') {
-            if (++quotes == 3) {   // """ is a literal quote
-                quotes = 0;
-                if (run_words_put(out, &length, '"') != 0)
-                    return 1;
-            }
-            continue;
-        }
-        if (quotes == 1)
-            in_quote = !in_quote;
-        quotes = 0;
-        if (!in_quote && (*p == ' ' || *p == '\t')) {
-            if (length > start) {
-                if (run_words_end(out, &length, start) != 0)
-                    return 1;
-                start = length;
-            }
-        } else if (run_words_put(out, &length, *p) != 0) {
-            return 1;
-        }
-    }
-    if (length > start && run_words_end(out, &length, start) != 0)
-        return 1;
-    return 0;
-}
 
 // ---- addresses and splitting ----------------------------------------------------------
 
@@ -226,107 +167,19 @@ static int run_search_roots(const char *name, char *out)
 
 // ---- desktop entries ------------------------------------------------------------------
 
-static const char RUN_ENTRY_GROUP[] = "Desktop Entry";
-
-int desktop_entry_is_entry(const char *path)
+static int run_entry_get(const desktop_entry *entry, const char *key, char *out, int cap)
 {
-    size_t n = strlen(path);
-    return n > 8 && strcmp(path + n - 8, ".desktop") == 0;
+    return desktop_entry_get(entry, DESKTOP_ENTRY_GROUP, key, out, cap);
 }
 
-struct run_entry {
-    char *text;
-    int64_t length;
-};
-
-static int run_entry_read(const char *path, run_entry *entry)
+static int run_entry_flag(const desktop_entry *entry, const char *key)
 {
-    return read_file_whole(path, KEY_FILE_CAP, &entry->text, &entry->length);
-}
-
-static int run_entry_get(const run_entry *entry, const char *key, char *out, int cap)
-{
-    return key_file_get(entry->text, entry->length, RUN_ENTRY_GROUP, key, out, cap);
-}
-
-static int run_entry_flag(const run_entry *entry, const char *key)
-{
-    char value[16];
-    return run_entry_get(entry, key, value, sizeof value) == 0 && key_file_is_true(value);
-}
-
-static int run_is_file_code(char c) { return c == 'f' || c == 'F' || c == 'u' || c == 'U'; }
-
-// Adds the extra words in place of a file code; 1 when the table is full.
-static int run_exec_put_extra(run_words *out, int *length, const char *const *extra, int extra_total)
-{
-    for (int i = 0; i < extra_total; i++) {
-        int start = *length;
-        for (const char *p = extra[i]; *p; p++)
-            if (run_words_put(out, length, *p) != 0)
-                return 1;
-        if (run_words_end(out, length, start) != 0)
-            return 1;
-    }
-    return 0;
-}
-
-// Splits an Exec= value by the desktop entry rules: spaces separate words, double quotes
-// group, and inside quotes a backslash makes the next '"', '`', '$' or '\' literal. Field
-// codes ("%f", "%U", "%i", ...) outside quotes are removed, "%%" is a literal "%"; a word
-// that was nothing but field codes disappears. 0 split, 1 unterminated quote or too long.
-static int run_split_exec(const char *exec, const char *const *extra, int extra_total, run_words *out)
-{
-    run_words_clear(out);
-    int length = 0, start = 0, in_quote = 0, started = 0, extra_placed = 0;
-    for (const char *p = exec;; p++) {
-        char c = *p;
-        if (in_quote) {
-            if (!c)
-                return 1;
-            if (c == '\\' && p[1] && strchr("\"`$\\", p[1]))
-                c = *++p;
-            else if (c == '"') {
-                in_quote = 0;
-                continue;
-            }
-            if (run_words_put(out, &length, c) != 0)
-                return 1;
-            continue;
-        }
-        if (!c || c == ' ' || c == '\t' || c == '\n') {
-            if (started && run_words_end(out, &length, start) != 0)
-                return 1;
-            start = length;
-            started = 0;
-            if (!c)
-                return 0;
-        } else if (c == '"') {
-            in_quote = started = 1;
-        } else if (c == '%' && p[1]) {
-            char code = *++p;
-            if (code == '%') {
-                started = 1;
-                if (run_words_put(out, &length, '%') != 0)
-                    return 1;
-            } else if (run_is_file_code(code) && !started && !extra_placed &&
-                       (p[1] == 0 || p[1] == ' ' || p[1] == '\t')) {
-                extra_placed = 1;
-                if (run_exec_put_extra(out, &length, extra, extra_total) != 0)
-                    return 1;
-                start = length;
-            }
-        } else {
-            started = 1;
-            if (run_words_put(out, &length, c) != 0)
-                return 1;
-        }
-    }
+    return desktop_entry_flag(entry, DESKTOP_ENTRY_GROUP, key);
 }
 
 // The words an application entry starts with: the terminal and "-e" first when it asks
 // for a terminal. 0 ready, 1 the entry is broken or has no terminal to run in.
-static int run_entry_command(const run_entry *entry, const char *const *extra, int extra_total, run_words *out)
+static int run_entry_command(const desktop_entry *entry, const char *const *extra, int extra_total, run_words *out)
 {
     char exec[RUN_WORDS_TEXT];
     char try_exec[RUN_TEXT_MAX + 1], found[RUN_TEXT_MAX + 1];
@@ -336,7 +189,8 @@ static int run_entry_command(const run_entry *entry, const char *const *extra, i
         spawn_find_program(try_exec, found, sizeof found) != 0)
         return 1;
     run_words exec_words;
-    if (run_split_exec(exec, extra, extra_total, &exec_words) != 0 || exec_words.total == 0)
+    const desktop_exec_fields fields = {extra, extra_total, nullptr, nullptr, nullptr};
+    if (desktop_entry_split_exec(exec, &fields, &exec_words) != 0 || exec_words.total == 0)
         return 1;
     const char *terminal_words[2] = {nullptr, "-e"};
     char terminal[RUN_TEXT_MAX + 1];
@@ -350,19 +204,13 @@ static int run_entry_command(const run_entry *entry, const char *const *extra, i
     // Copy into out so that its words point into its own text.
     run_words_clear(out);
     int length = 0;
-    for (int i = 0; i < lead + exec_words.total; i++) {
-        const char *word = i < lead ? terminal_words[i] : exec_words.word[i - lead];
-        int start = length;
-        for (const char *p = word; *p; p++)
-            if (run_words_put(out, &length, *p) != 0)
-                return 1;
-        if (run_words_end(out, &length, start) != 0)
+    for (int i = 0; i < lead + exec_words.total; i++)
+        if (run_words_add(out, &length, i < lead ? terminal_words[i] : exec_words.word[i - lead]) != 0)
             return 1;
-    }
     return 0;
 }
 
-static int run_entry_start_parsed(const run_entry *entry, const char *const *extra, int extra_total)
+static int run_entry_start_parsed(const desktop_entry *entry, const char *const *extra, int extra_total)
 {
     char type[32];
     if (run_entry_get(entry, "Type", type, sizeof type) != 0)
@@ -391,78 +239,14 @@ static int run_entry_start_parsed(const run_entry *entry, const char *const *ext
     return result;
 }
 
-int desktop_entry_start(const char *path, const char *const *extra, int extra_total)
+int run_desktop_entry(const char *path, const char *const *extra, int extra_total)
 {
-    run_entry entry;
-    if (run_entry_read(path, &entry) != 0)
+    desktop_entry entry;
+    if (desktop_entry_read(path, &entry) != 0)
         return 1;
     int result = run_entry_start_parsed(&entry, extra, extra_total);
-    free(entry.text);
+    desktop_entry_free(&entry);
     return result;
-}
-
-int desktop_entry_icon(const char *path, char *out, int cap)
-{
-    run_entry entry;
-    if (run_entry_read(path, &entry) != 0)
-        return 1;
-    int result = run_entry_get(&entry, "Icon", out, cap);
-    free(entry.text);
-    return result == 0 && out[0] ? 0 : 1;
-}
-
-// The first word of the entry's Exec= line into out (261 bytes).
-static int desktop_entry_program(const char *path, char *out)
-{
-    run_entry entry;
-    if (run_entry_read(path, &entry) != 0)
-        return 1;
-    char exec[RUN_WORDS_TEXT];
-    int result = 1;
-    run_words *words = (run_words *)malloc(sizeof(run_words));
-    if (words && run_entry_get(&entry, "Exec", exec, sizeof exec) == 0 &&
-        run_split_exec(exec, nullptr, 0, words) == 0 && words->total > 0 &&
-        strlen(words->word[0]) <= (size_t)RUN_TEXT_MAX) {
-        memcpy(out, words->word[0], strlen(words->word[0]) + 1);
-        result = 0;
-    }
-    free(words);
-    free(entry.text);
-    return result;
-}
-
-static int run_locate_in(const char *data_folder, const char *id, char *out, int cap)
-{
-    char path[PATH_MAX];
-    int n = snprintf(path, sizeof path, "%s/applications/%s", data_folder, id);
-    if (n <= 0 || n >= (int)sizeof path || n >= cap || !run_is_regular_file(path))
-        return 1;
-    memcpy(out, path, (size_t)n + 1);
-    return 0;
-}
-
-int desktop_entry_locate(const char *id, char *out, int cap)
-{
-    if (!id[0] || strchr(id, '/'))
-        return 1;
-    const char *data_home = getenv("XDG_DATA_HOME");
-    const char *home = getenv("HOME");
-    std::string first = data_home && data_home[0] ? data_home : (home ? std::string(home) + "/.local/share" : "");
-    if (!first.empty() && run_locate_in(first.c_str(), id, out, cap) == 0)
-        return 0;
-    const char *dirs = getenv("XDG_DATA_DIRS");
-    std::string list = dirs && dirs[0] ? dirs : "/usr/local/share:/usr/share";
-    size_t pos = 0;
-    while (pos <= list.size()) {
-        size_t end = list.find(':', pos);
-        if (end == std::string::npos)
-            end = list.size();
-        std::string folder = list.substr(pos, end - pos);
-        if (!folder.empty() && run_locate_in(folder.c_str(), id, out, cap) == 0)
-            return 0;
-        pos = end + 1;
-    }
-    return 1;
 }
 
 // ---- starting a command ---------------------------------------------------------------
@@ -557,7 +341,7 @@ static int run_command_words(const char *command, run_words *words)
     if (run_split_command(command, words) != 0 || words->total == 0)
         return 1;
     if (desktop_entry_is_entry(words->word[0]))
-        return desktop_entry_start(words->word[0], words->word + 1, words->total - 1);
+        return run_desktop_entry(words->word[0], words->word + 1, words->total - 1);
     if (platform_process_start(words->word, nullptr) == 0)
         return 0;
     if (!strchr(command, '/') && run_start_found(command) == 0)
@@ -603,26 +387,4 @@ void variable_substitute(char *text, const char *name, const char *value, int si
     }
     result.append(p);
     utf8_copy(text, result.c_str(), (size_t)size);
-}
-
-// ---- default browser ------------------------------------------------------------------
-
-int get_default_browser_exe(char *out)
-{
-    char browser[RUN_WORDS_TEXT];
-    if (platform_default_browser(browser, sizeof browser) != 0)
-        return 1;
-    if (desktop_entry_is_entry(browser))
-        return desktop_entry_program(browser, out);
-    // A quoted program path is taken whole; an unquoted one is split from its arguments.
-    if (browser[0] == '"') {
-        char *quote = strchr(browser + 1, '"');
-        if (quote)
-            *quote = 0;
-        utf8_copy(out, browser + 1, RUN_TEXT_MAX + 1);
-        return out[0] ? 0 : 1;
-    }
-    char arguments[RUN_TEXT_MAX + 1];
-    command_line_seperate(browser, out, arguments);
-    return out[0] ? 0 : 1;
 }

@@ -1,28 +1,12 @@
 // Running an action's command: telling web addresses from programs, splitting a program
 // from its arguments, starting it detached without a shell, searching the usual program
 // folders for a bare name, starting desktop entries as the desktop would, and handing
-// documents, folders and addresses to the desktop's "open". Also the "$NAME" substitution
-// and the default browser's program. Plain data level: no GL, no toolkit.
+// documents, folders and addresses to the desktop's "open". Also the "$NAME"
+// substitution. Plain data level: no GL, no toolkit.
 #pragma once
+#include "commands/run_words.h"
 
 constexpr int RUN_TEXT_MAX = 260;   // characters of a command, program, argument part, path
-
-// ---- words ----------------------------------------------------------------------------
-constexpr int RUN_MAX_WORDS = 128;
-constexpr int RUN_WORDS_TEXT = 4096;
-
-// Words of a command line: word[0 .. total) point into text and word[total] is null, so
-// word serves as an argument vector. Points into itself: fill in place, never copy.
-struct run_words {
-    int total;
-    const char *word[RUN_MAX_WORDS + 1];
-    char text[RUN_WORDS_TEXT];
-};
-
-// Splits a command line into words: spaces and tabs separate them, double quotes group
-// (and are dropped), three double quotes in a row give one literal quote, empty words
-// are dropped. 0 split, 1 more words or text than the table holds.
-int run_split_command(const char *command, run_words *out);
 
 // ---- the command ----------------------------------------------------------------------
 // 0 when text begins with "http:", "HTTP:", "https:" or "HTTPS:" (exactly these), else 1.
@@ -69,14 +53,7 @@ int run_program(const char *command);
 // a value that contains name is not expanded again. An empty name changes nothing.
 void variable_substitute(char *text, const char *name, const char *value, int size);
 
-// The default web browser's program into out (261 bytes): the first word of its desktop
-// entry's Exec= line, or the program part of the path the platform gave. 0 found, 1 none.
-int get_default_browser_exe(char *out);
-
 // ---- desktop entries ------------------------------------------------------------------
-// 1 when path ends in ".desktop".
-int desktop_entry_is_entry(const char *path);
-
 // Starts the application of the desktop entry at path, as the desktop would: its Exec=
 // words with the field codes removed (extra words, when given, take the place of the
 // first file or address code standing alone: %f %F %u %U), in the folder of Path=, in
@@ -84,12 +61,4 @@ int desktop_entry_is_entry(const char *path);
 // (Hidden=true, NoDisplay=true), is no application or link, has no Exec= (or its TryExec=
 // program is missing), is not a readable regular file or cannot be started fails.
 // 0 started, 1 failure.
-int desktop_entry_start(const char *path, const char *const *extra, int extra_total);
-
-// The Icon= value of the entry at path into out (cap bytes). 0 found, 1 none.
-int desktop_entry_icon(const char *path, char *out, int cap);
-
-// Finds the installed entry id (such as "firefox.desktop") in the applications folders
-// of XDG_DATA_HOME (default ~/.local/share) and XDG_DATA_DIRS (default
-// /usr/local/share:/usr/share), in that order. 0 with its path in out, 1 not found.
-int desktop_entry_locate(const char *id, char *out, int cap);
+int run_desktop_entry(const char *path, const char *const *extra, int extra_total);

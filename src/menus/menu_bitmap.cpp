@@ -1,5 +1,7 @@
 // Menu icon cache and bitmap colour operations on plain pixel buffers.
 #include "menus/menu_bitmap.h"
+#include "commands/default_apps.h"
+#include "commands/desktop_entry.h"
 #include "commands/run_program.h"
 #include "page/node.h"
 #include "platform/process.h"

@@ -32,6 +32,18 @@ static int key_file_is_group(const char *line, int length, const char *group)
     return length == g + 2 && line[0] == '[' && line[length - 1] == ']' && memcmp(line + 1, group, (size_t)g) == 0;
 }
 
+// The line at *pos (without its end, "\r\n" or "\n"), moving *pos behind it.
+static const char *key_file_next_line(const char *text, int64_t length, int64_t *pos, int *line_length)
+{
+    const char *line = text + *pos;
+    const char *newline = (const char *)memchr(line, '\n', (size_t)(length - *pos));
+    *line_length = newline ? (int)(newline - line) : (int)(length - *pos);
+    *pos += *line_length + 1;
+    if (*line_length > 0 && line[*line_length - 1] == '\r')
+        (*line_length)--;
+    return line;
+}
+
 int key_file_get(const char *text, int64_t length, const char *group, const char *key, char *out, int cap)
 {
     if (cap > 0)
@@ -40,12 +52,8 @@ int key_file_get(const char *text, int64_t length, const char *group, const char
     int in_group = 0;
     int64_t pos = 0;
     while (pos < length) {
-        const char *line = text + pos;
-        const char *newline = (const char *)memchr(line, '\n', (size_t)(length - pos));
-        int line_length = newline ? (int)(newline - line) : (int)(length - pos);
-        pos += line_length + 1;
-        if (line_length > 0 && line[line_length - 1] == '\r')
-            line_length--;
+        int line_length = 0;
+        const char *line = key_file_next_line(text, length, &pos, &line_length);
         if (line_length == 0 || line[0] == '#')
             continue;
         if (line[0] == '[') {
@@ -65,6 +73,18 @@ int key_file_get(const char *text, int64_t length, const char *group, const char
         return key_file_unescape(line + i, line_length - i, out, cap);
     }
     return 1;
+}
+
+int key_file_has_group(const char *text, int64_t length, const char *group)
+{
+    int64_t pos = 0;
+    while (pos < length) {
+        int line_length = 0;
+        const char *line = key_file_next_line(text, length, &pos, &line_length);
+        if (line_length > 0 && line[0] == '[' && key_file_is_group(line, line_length, group))
+            return 1;
+    }
+    return 0;
 }
 
 int key_file_is_true(const char *value)

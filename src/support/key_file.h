@@ -13,5 +13,8 @@ constexpr int64_t KEY_FILE_CAP = (int64_t)1 << 20;
 // occurrence counts. 0 found, 1 missing, 2 the value does not fit into out.
 int key_file_get(const char *text, int64_t length, const char *group, const char *key, char *out, int cap);
 
+// 1 when text (length bytes) has the header "[group]", else 0.
+int key_file_has_group(const char *text, int64_t length, const char *group);
+
 // 1 when value is "true" (the only true of the format), else 0.
 int key_file_is_true(const char *value);

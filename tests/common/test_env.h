@@ -13,6 +13,12 @@ struct test_env {
         saved.push_back({name, {old != nullptr, old ? old : ""}});
         setenv(name, value.c_str(), 1);
     }
+    void unset(const char *name)
+    {
+        const char *old = getenv(name);
+        saved.push_back({name, {old != nullptr, old ? old : ""}});
+        unsetenv(name);
+    }
     ~test_env()
     {
         for (auto it = saved.rbegin(); it != saved.rend(); ++it) {

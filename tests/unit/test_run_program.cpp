@@ -4,6 +4,7 @@
 // working folder and arguments.
 #include <gtest/gtest.h>
 
+#include "commands/default_apps.h"
 #include "commands/run_program.h"
 #include "platform/null/process_null.h"
 #include "support/key_file.h"
