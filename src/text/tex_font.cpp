@@ -226,7 +226,7 @@ static const tex_font_glyph *tex_font_glyph_for(const tex_font *font, int32_t co
 
 static float tex_font_advance(const tex_font *font, const tex_font_glyph *g)
 {
-    float width = g ? g->width : font->glyphs['i'].width;
+    float width = g ? g->width : font->glyphs[(unsigned char)'i'].width;
     return width + font->spacing - font->margin;
 }
 

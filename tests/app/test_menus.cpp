@@ -429,11 +429,13 @@ TEST(MenuLook, ColoursOfEveryState)
         EXPECT_EQ(l.text_area, c.text_area);
         EXPECT_EQ(l.text_background, c.text_area) << "text is drawn on its own area's colour";
         EXPECT_EQ(l.framed, c.framed);
-        if (c.framed)
+        if (c.framed) {
             EXPECT_EQ(l.frame, c.frame);
+        }
         EXPECT_EQ(l.system_text, c.system_text);
-        if (!c.system_text)
+        if (!c.system_text) {
             EXPECT_EQ(l.text, c.text);
+        }
     }
 }
 

@@ -139,8 +139,9 @@ TEST_F(Transitions, PageTurns)
         EXPECT_EQ(scene_frames_drawn - drawn, (uint32_t)(c.waits ? c.waits + c.out : 0)) << c.what;
         for (int i = 0; i < c.nodes; i++)
             EXPECT_NEAR(node[i].height, c.height, 1e-3) << c.what;
-        if (c.nodes)
+        if (c.nodes) {
             EXPECT_NEAR(line[0].depth, c.depth, 1e-3) << c.what;
+        }
         if (c.angle_sign != 0) {
             ASSERT_EQ(samples.size(), 16u) << c.what;
             for (size_t k = 1; k < samples.size(); k++)
@@ -223,8 +224,9 @@ TEST_F(Transitions, ObjectEffects)
         EXPECT_EQ(node[id].scale, c.scale) << c.what;
         EXPECT_EQ(node[id].height, c.height) << c.what;
         EXPECT_EQ(node[id].fade_state, c.fade_state ? (c.kind == 0 ? SCENE_FADE_IN : SCENE_FADE_OUT) : 0) << c.what;
-        if (c.kind == 4 && c.gate)
+        if (c.kind == 4 && c.gate) {
             EXPECT_NEAR(peak, 1.4f, 0.03) << c.what;   // the overshoot of a new object
+        }
     }
 }
 
@@ -271,8 +273,9 @@ TEST_F(Transitions, AlignToAnotherObject)
         EXPECT_EQ(node[0].y, c.want_y) << c.what;
         EXPECT_EQ(waits, c.waits) << c.what;
         EXPECT_EQ(elapsed(), (uint32_t)c.waits * 17) << c.what;
-        if (c.waits)   // the eased steps themselves arrive
+        if (c.waits) {   // the eased steps themselves arrive
             EXPECT_NEAR(samples.back(), c.mode == 1 ? c.want_x : c.want_y, 1e-3) << c.what;
+        }
     }
 }
 

@@ -166,8 +166,9 @@ TEST_F(UpdateDialog, Notifications)
         EXPECT_EQ(s.download_enabled, c.download_enabled);
         EXPECT_EQ(s.result, c.result);
         EXPECT_EQ((int)opened_pages.size(), c.pages);
-        if (c.pages)
+        if (c.pages) {
             EXPECT_EQ(opened_pages[0], "http://u.test/download.html");
+        }
         EXPECT_TRUE(started.empty());
     }
 }

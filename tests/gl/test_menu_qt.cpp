@@ -196,8 +196,9 @@ TEST_F(MenuQt, PaintedColoursOfSelectedUnselectedAndDisabledItems)
             for (int x = L; x < L + 25; x++) {
                 rgb p = at(img, x, y);
                 ASSERT_FALSE(p.r == 0 && p.g == 255 && p.b == 0) << c.what << " key green at " << x << "," << y;
-                if (!c.probe->isEnabled())
+                if (!c.probe->isEnabled()) {
                     ASSERT_TRUE(p.r == p.g && p.g == p.b) << c.what << " colour " << p << " at " << x << "," << y;
+                }
             }
     }
     // A separator: column, white, and its grey line from L + 28 on.
