@@ -62,6 +62,15 @@ inline void send_key(int code, int down = 1)
     e.key = code;
     app_window_proc(&e);
 }
+inline void send_mouse(int type, int x, int y, int button = SYS_BUTTON_LEFT)
+{
+    sys_event e{};
+    e.type = type;
+    e.x = x;
+    e.y = y;
+    e.button = button;
+    app_window_proc(&e);
+}
 // Ctrl held with letter, then both released.
 inline void ctrl(int letter)
 {

@@ -2,7 +2,8 @@
 // replaced by a fake (a window pixel is a tenth of a floor unit, y upwards): the throw
 // speed limit, the rubber band, dragging and throwing the floor and objects, links, the
 // menu chosen by mode and target, Escape, the close question, paste on a full page, the
-// wheel and double-clicks.
+// wheel and double-clicks, what a press grabs and clears, the depth the floor is dragged at,
+// Back and Home, and the hover poll of an inactive window.
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
@@ -14,11 +15,13 @@
 #include "app/pelmora.h"
 #include "page/node.h"
 #include "platform/event_queue.h"
+#include "platform/null/process_null.h"
 #include "platform/null/sys_null.h"
 #include "platform/window.h"
 #include "scene/scene.h"
 #include "storage/options.h"
 #include "support/mouse.h"
+#include "support/paths.h"
 #include "test_files.h"
 
 namespace {
@@ -26,6 +29,7 @@ namespace {
 int fake_pick_result = -1;
 int fake_box_result = -1;
 int fake_menu_total = 0, fake_menu_kind = -1, fake_menu_node = -2;
+float fake_measured_depth = 0.995f;   // what the depth buffer holds under any point
 
 int fake_pick(int, int) { return fake_pick_result; }
 int fake_node_in_box(int, int) { return fake_box_result; }
@@ -33,7 +37,7 @@ float fake_unproject(int x, int y, float *px, float *py, float depth)
 {
     *px = (float)x * 0.1f;
     *py = (float)-y * 0.1f;
-    return depth != 0 ? depth : 0.995f;
+    return depth != 0 ? depth : fake_measured_depth;
 }
 // A view 100 units wide and 80 high around the floor's centre.
 int fake_window_bounds()
@@ -89,11 +93,13 @@ protected:
         app_input_gl = {fake_pick, fake_unproject, fake_node_in_box, fake_window_bounds, fake_show_menu};
         scene_wait = no_wait;
         fake_pick_result = fake_box_result = -1;
+        fake_measured_depth = 0.995f;
         fake_menu_total = 0;
         fake_menu_kind = -1;
         fake_menu_node = -2;
         options_set_defaults();
         sys_null_reset();
+        process_null_reset();
         sys_null_window_foreground = 1;
         sys_null_window_maximised = 0;
         memset(keys, 0, sizeof keys);
@@ -496,6 +502,301 @@ TEST_F(Input, ArrowKeysMoveTheFloorAndHomeCentresIt)
     key(VK_HOME);
     EXPECT_EQ(scene_floor.x, 5);
     EXPECT_EQ(scene_floor.y, -3);
+}
+
+struct double_run_case {
+    const char *what;
+    int double_click_run, exit_after_first, shift, startable;
+    int starts, ends;
+};
+
+// A double-click on an object runs its first action; the program ends after it only when
+// the start worked, the option says so and Shift is not held, and Shift is let go either way.
+TEST_F(Input, DoubleClickRunsTheFirstActionAndShiftKeepsTheProgramOpen)
+{
+    const double_run_case cases[] = {
+        {"started, ends", 1, 1, 0, 1, 1, 1},
+        {"Shift held keeps it open", 1, 1, 1, 1, 1, 0},
+        {"exit option off", 1, 0, 0, 1, 1, 0},
+        {"Shift held, exit option off", 1, 0, 1, 1, 1, 0},
+        {"the start fails: stays", 1, 1, 0, 0, 1, 0},
+        {"double-click run off", 0, 1, 0, 1, 0, 0},
+        {"double-click run off, Shift held", 0, 1, 1, 1, 0, 0},
+    };
+    for (const double_run_case &c : cases) {
+        SetUp();
+        pelmora_options.action_double_click_run = c.double_click_run;
+        pelmora_options.action_exit_action_1 = c.exit_after_first;
+        pelmora_options.action_exit_any = 0;
+        if (c.startable)
+            process_null_add_startable("good");
+        int id = add_node(NODE_OBJECT, 0, 0);
+        action_allocate_action(&node[id].actions[0]);
+        memset(node[id].actions[0], 0, sizeof(action_record));
+        node[id].actions[0]->type = ACTION_COMMAND;
+        snprintf(node[id].actions[0]->command, sizeof node[id].actions[0]->command, "good");
+        node[id].action_total = 1;
+        fake_pick_result = id;
+        if (c.shift)
+            press(VK_SHIFT);
+        send(ev(SYS_EV_DOUBLE_CLICK, 50, 50, SYS_BUTTON_LEFT));
+        EXPECT_EQ(process_null_call_total, c.starts) << c.what;
+        EXPECT_EQ(run == 0, c.ends == 1) << c.what;
+        EXPECT_EQ(keys[VK_SHIFT], 0) << c.what;
+        EXPECT_EQ(sys_null_window_maximised, 0) << c.what;
+    }
+    // The Shift of one double-click does not keep the program open at the next one.
+    SetUp();
+    pelmora_options.action_double_click_run = 1;
+    pelmora_options.action_exit_action_1 = 1;
+    process_null_add_startable("good");
+    int id = add_node(NODE_OBJECT, 0, 0);
+    action_allocate_action(&node[id].actions[0]);
+    memset(node[id].actions[0], 0, sizeof(action_record));
+    node[id].actions[0]->type = ACTION_COMMAND;
+    snprintf(node[id].actions[0]->command, sizeof node[id].actions[0]->command, "good");
+    node[id].action_total = 1;
+    fake_pick_result = id;
+    press(VK_SHIFT);
+    send(ev(SYS_EV_DOUBLE_CLICK, 50, 50, SYS_BUTTON_LEFT));
+    EXPECT_EQ(run, 1);
+    send(ev(SYS_EV_DOUBLE_CLICK, 50, 50, SYS_BUTTON_LEFT));   // Shift's release was never seen
+    EXPECT_EQ(run, 0);
+}
+
+struct spring_case { const char *what; int mode; int on_node; };
+
+TEST_F(Input, APressStopsTheSpringBack)
+{
+    const spring_case cases[] = {
+        {"normal mode, floor", 0, 0},
+        {"normal mode, object", 0, 1},
+        {"edit mode, floor", 1, 0},
+        {"edit mode, object", 1, 1},
+    };
+    for (const spring_case &c : cases) {
+        SetUp();
+        app_mode = c.mode;
+        int id = add_node(NODE_OBJECT, 0, 0);
+        fake_pick_result = c.on_node ? id : -1;
+        scene_floor.x = 7;
+        scene_floor.y = -4;
+        scene_floor.spring_x = 1.5f;
+        scene_floor.spring_y = -2.5f;
+        send(ev(SYS_EV_BUTTON_DOWN, 100, 100, SYS_BUTTON_LEFT));
+        EXPECT_EQ(scene_floor.spring_x, 0) << c.what;
+        EXPECT_EQ(scene_floor.spring_y, 0) << c.what;
+        EXPECT_EQ(scene_floor.last_x, 7) << c.what;
+        EXPECT_EQ(scene_floor.last_y, -4) << c.what;
+    }
+}
+
+struct grab_case {
+    const char *what;
+    int type;
+    int hover_before;   // the node's mouse_state before the press
+    int picked;
+    int state_after;
+    int label_depth;    // 1: grabbed at the labels' plane, 0: measured
+};
+
+// Normal mode: a press on the hovered node makes it grabbed (it keeps its hover size while
+// the floor moves); the release gives the hover back.
+TEST_F(Input, APressGrabsTheHoveredNodeInNormalMode)
+{
+    const grab_case cases[] = {
+        {"hovered object", NODE_OBJECT, 1, 1, 2, 0},
+        {"hovered page object", NODE_PAGE, 1, 1, 2, 0},
+        {"hovered label", NODE_LABEL, 1, 1, 2, 1},
+        {"picked but not hovered", NODE_OBJECT, 0, 1, 0, 0},
+        {"hovered but not picked", NODE_OBJECT, 1, 0, 1, -1},
+    };
+    for (const grab_case &c : cases) {
+        SetUp();
+        add_node(NODE_OBJECT, -40, 0);   // another node, picked never
+        int id = add_node(c.type, 0, 0);
+        node[id].mouse_state = c.hover_before;
+        node[id].grab_depth = 0.5f;
+        fake_pick_result = c.picked ? id : -1;
+        send(ev(SYS_EV_BUTTON_DOWN, 100, 100, SYS_BUTTON_LEFT));
+        EXPECT_EQ(scene_floor.grabbed, 1) << c.what;
+        EXPECT_EQ(node[id].mouse_state, c.state_after) << c.what;
+        EXPECT_EQ(node[0].mouse_state, 0) << c.what;
+        if (c.label_depth == 1) {
+            EXPECT_EQ(node[id].grab_depth, depth_lookup[scene_floor.zoom_level + 4]) << c.what;
+        } else if (c.label_depth == 0) {
+            EXPECT_EQ(node[id].grab_depth, 0.0f) << c.what;
+        }
+        send(ev(SYS_EV_BUTTON_UP, 100, 100, SYS_BUTTON_LEFT));
+        EXPECT_EQ(node[id].mouse_state, c.state_after == 2 ? 1 : c.state_after) << c.what;
+    }
+}
+
+struct depth_case { const char *what; int hovered; float measured; int takes_measured; };
+
+// Normal mode: the floor is dragged at the depth measured under the grabbed node when that
+// lies near the floor (0.9 or deeper), else at the floor's own depth.
+TEST_F(Input, FloorDragDepthFollowsTheNodeUnderTheMouseOnlyNearTheFloor)
+{
+    const float floor_depth = depth_lookup[4 + 3];
+    const depth_case cases[] = {
+        {"deep in the view", 1, 0.995f, 1},
+        {"just deeper than the threshold", 1, 0.9001f, 1},
+        {"at the threshold", 1, 0.9f, 1},
+        {"just above the threshold", 1, 0.8999f, 0},
+        {"close to the eye", 1, 0.5f, 0},
+        {"no node under the mouse", 0, 0.995f, 0},
+    };
+    for (const depth_case &c : cases) {
+        SetUp();
+        ASSERT_NE(floor_depth, c.measured) << c.what;
+        int id = add_node(NODE_OBJECT, 0, 0);
+        node[id].mouse_state = c.hovered;
+        fake_pick_result = c.hovered ? id : -1;
+        fake_measured_depth = c.measured;
+        send(ev(SYS_EV_BUTTON_DOWN, 100, 100, SYS_BUTTON_LEFT));
+        send(ev(SYS_EV_MOUSE_MOVE, 120, 100, SYS_BUTTON_LEFT));
+        EXPECT_EQ(scene_floor.depth, c.takes_measured ? c.measured : floor_depth) << c.what;
+        if (c.hovered) {
+            EXPECT_EQ(node[id].grab_depth, c.measured) << c.what;
+        }
+        EXPECT_NEAR(scene_floor.x, -2.0f, 1e-4) << c.what;
+        send(ev(SYS_EV_BUTTON_UP, 120, 100, SYS_BUTTON_LEFT));
+        EXPECT_EQ(scene_floor.depth, floor_depth) << c.what << ": the release puts the floor's depth back";
+    }
+}
+
+struct align_click_case { const char *what; int target; };
+
+// The click of an alignment holds the floor, also when it aligns nothing: moving on drags
+// the floor, never the node to be aligned. (Clicks that line nodes up need the real
+// projection; the GL tests have them.)
+TEST_F(Input, TheClickOfAnAlignmentGrabsTheFloor)
+{
+    const align_click_case cases[] = {
+        {"no target", -1},
+        {"the node itself", 0},
+    };
+    for (const align_click_case &c : cases) {
+        SetUp();
+        app_mode = 1;
+        int from = add_node(NODE_OBJECT, -30, -20);
+        int to = add_node(NODE_OBJECT, 30, 20);
+        app_align_mode = 1;
+        app_align_from_node = from;
+        app_align_to_node = c.target;
+        fake_pick_result = c.target < 0 ? -1 : from;
+        send(ev(SYS_EV_BUTTON_DOWN, 100, 100, SYS_BUTTON_LEFT));
+        EXPECT_EQ(scene_floor.grabbed, 1) << c.what;
+        EXPECT_EQ(app_align_mode, 1) << c.what;
+        EXPECT_EQ(node[from].mouse_state, 0) << c.what;
+        send(ev(SYS_EV_MOUSE_MOVE, 140, 100, SYS_BUTTON_LEFT));
+        EXPECT_NEAR(scene_floor.x, -4.0f, 1e-4) << c.what;
+        EXPECT_EQ(node[from].x, -30.0f) << c.what;
+        EXPECT_EQ(node[from].y, -20.0f) << c.what;
+        EXPECT_EQ(node[to].x, 30.0f) << c.what;
+        EXPECT_EQ(scene_changed, 0) << c.what;
+        send(ev(SYS_EV_BUTTON_UP, 140, 100, SYS_BUTTON_LEFT));
+        EXPECT_EQ(scene_floor.grabbed, 0) << c.what;
+    }
+}
+
+// Backspace settles what moves first: the floor's glide stops and a bounce in progress ends
+// before the page is left.
+TEST_F(Input, BackspaceSettlesTheEffectsFirst)
+{
+    for (int mode : {0, 1}) {
+        SetUp();
+        app_mode = mode;
+        int id = add_node(NODE_OBJECT, 0, 0);
+        node[id].effect_state = SCENE_EFFECT_RISING + 1;
+        scene_floor.inertia_frames = 12;
+        scene_floor.inertia_x = 2;
+        scene_floor.grabbed = 1;
+        key(VK_BACK);
+        EXPECT_EQ(scene_floor.inertia_frames, 0) << mode;
+        EXPECT_EQ(scene_floor.grabbed, 0) << mode;
+        EXPECT_LE(node[id].effect_state, SCENE_EFFECT_RISING) << mode;
+        EXPECT_EQ(scene_floor.x, 0) << mode << ": the glide did not go on";
+    }
+}
+
+struct nav_case {
+    const char *what;
+    int pick;
+    int depth;            // pages opened above the home page
+    float want_x, want_y;
+};
+
+// Home shows the home page at its stored centre; Back shows the page where it was left.
+TEST_F(Input, HomeButtonShowsTheHomePageAtItsCentreAndBackWhereItWasLeft)
+{
+    const nav_case cases[] = {
+        {"Home from two levels", SCENE_PICK_HOME_BUTTON, 2, 12, -7},
+        {"Home from one level", SCENE_PICK_HOME_BUTTON, 1, 12, -7},
+        {"Back to the home page", SCENE_PICK_BACK_BUTTON, 1, 30, 25},
+    };
+    char saved_dir[sizeof page_dir_location];
+    memcpy(saved_dir, page_dir_location, sizeof saved_dir);
+    snprintf(page_dir_location, sizeof page_dir_location, "%s/", folder.path.c_str());
+    for (const nav_case &c : cases) {
+        SetUp();
+        // The home page, centred at (12, -7), and a sub-page centred elsewhere.
+        add_node(NODE_OBJECT, 0, 0);
+        snprintf(node[0].name, sizeof node[0].name, "Home thing");
+        scene_floor.home_x = 12;
+        scene_floor.home_y = -7;
+        ASSERT_EQ(scene_save_page("home.pelm"), 0) << c.what;
+        scene_floor.home_x = -3;
+        scene_floor.home_y = 4;
+        snprintf(node[0].name, sizeof node[0].name, "Sub thing");
+        ASSERT_EQ(scene_save_page("sub.pelm"), 0) << c.what;
+        ASSERT_EQ(scene_load_page("home.pelm", "Home"), 0) << c.what;
+        scene_floor.x = 30;   // the user dragged the home page aside
+        scene_floor.y = 25;
+        for (int level = 0; level < c.depth; level++) {
+            ASSERT_EQ(scene_stack_push(), 0) << c.what;
+            ASSERT_EQ(scene_load_page("sub.pelm", "Sub"), 0) << c.what;
+            scene_floor.x = -50;
+            scene_floor.y = 50;
+        }
+        ASSERT_EQ(scene_stack_depth, c.depth) << c.what;
+        fake_pick_result = c.pick;
+        send(ev(SYS_EV_BUTTON_DOWN, 100, 100, SYS_BUTTON_LEFT));
+        send(ev(SYS_EV_BUTTON_UP, 100, 100, SYS_BUTTON_LEFT));
+        EXPECT_EQ(scene_stack_depth, c.pick == SCENE_PICK_HOME_BUTTON ? 0 : c.depth - 1) << c.what;
+        EXPECT_STREQ(node[0].name, "Home thing") << c.what;
+        EXPECT_EQ(scene_floor.x, c.want_x) << c.what;
+        EXPECT_EQ(scene_floor.y, c.want_y) << c.what;
+        EXPECT_EQ(scene_floor.grabbed, 0) << c.what;
+    }
+    scene_stack_depth = 0;
+    memcpy(page_dir_location, saved_dir, sizeof saved_dir);
+}
+
+struct hover_case { const char *what; int foreground; int want_picked, want_grabbed; };
+
+// The hover poll: the picked node hovers, a grabbed one stays grabbed; while the window is
+// not the active one nothing hovers or stays grabbed.
+TEST_F(Input, HoverPollClearsEveryNodeWhileTheWindowIsInactive)
+{
+    const hover_case cases[] = {
+        {"active window", 1, 1, 2},
+        {"inactive window", 0, 0, 0},
+    };
+    for (const hover_case &c : cases) {
+        SetUp();
+        int picked = add_node(NODE_OBJECT, 0, 0);
+        int grabbed = add_node(NODE_OBJECT, 0, 0);
+        node[grabbed].mouse_state = 2;
+        fake_pick_result = picked;
+        sys_null_window_foreground = c.foreground;
+        scene_request_redraw();   // the pick is taken afresh
+        app_hover_poll();
+        EXPECT_EQ(node[picked].mouse_state, c.want_picked) << c.what;
+        EXPECT_EQ(node[grabbed].mouse_state, c.want_grabbed) << c.what;
+        EXPECT_EQ(app_node_grabbed, 1) << c.what;
+    }
 }
 
 }   // namespace

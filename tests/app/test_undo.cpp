@@ -1,6 +1,7 @@
 // Undo and redo: 50 snapshots a stack with the oldest given up, the duplicate check and the
-// fields it compares, undo of a creation fading the node out and redo fading it in, the
-// glide to a change outside the window, and the allocation failures at start-up.
+// fields it compares, undo of a creation fading the node out and redo fading it in, labels
+// coming back without a fade, a drag's step kept only when it moved the node, the glide to
+// a change outside the window, and the allocation failures at start-up.
 #include "editing_fixture.h"
 #include <cstdlib>
 
@@ -141,6 +142,77 @@ TEST_F(Undo, CreationUndoneFadesOutAndRedoneFadesIn)
         EXPECT_EQ(node[made].fade_state, 0);
         EXPECT_EQ(node[0].fade_state, 0);
         EXPECT_EQ(node[0].alpha, 1.0f);
+    }
+}
+
+// A label has no fade: brought back by undo it is there at once, while an object that comes
+// back with it fades in.
+TEST_F(Undo, ALabelBroughtBackByUndoDoesNotFade)
+{
+    static int label_faded, object_faded;
+    add_node(NODE_OBJECT, -20, 0, "Stays");
+    add_node(NODE_LABEL, 10, 5, "_lbl0lbl_");
+    add_node(NODE_OBJECT, 20, -5, "Goes");
+    undo_push();
+    node_total = 1;   // the label and the object deleted
+    label_faded = object_faded = 0;
+    on_wait = [] {
+        for (int i = 0; i < node_total; i++) {
+            const int fading = node[i].fade_state != 0 || node[i].alpha < 1;
+            if (node[i].type == NODE_LABEL)
+                label_faded += fading;
+            else if (strcmp(node[i].name, "Goes") == 0)
+                object_faded += fading;
+        }
+    };
+    undo_pop();
+    on_wait = nullptr;
+    ASSERT_EQ(node_total, 3);
+    EXPECT_GT(object_faded, 0) << "the fade ran";
+    EXPECT_EQ(label_faded, 0);
+    EXPECT_EQ(node[1].fade_state, 0);
+    EXPECT_EQ(node[1].alpha, 1.0f);
+    EXPECT_EQ(node[2].alpha, 1.0f);
+}
+
+struct drag_step_case {
+    const char *what;
+    int moves;       // mouse moves between press and release
+    int steps;       // undo steps after the release
+    int redo_kept;
+};
+
+// A press and release on a node that moved nothing leaves no undo step and keeps the redo
+// steps; a drag that moved it leaves one, clears them, and undo puts the node back.
+TEST_F(Undo, ADragLeavesAStepOnlyWhenItMovedTheNode)
+{
+    static const drag_step_case cases[] = {
+        {"pressed and released", 0, 0, 1},
+        {"dragged", 1, 1, 0},
+        {"dragged twice", 2, 1, 0},
+    };
+    for (const drag_step_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        node_total = 0;
+        undo_reset();
+        int id = add_node(NODE_OBJECT, 10, 10, "A");
+        add_node(NODE_OBJECT, -40, 0, "B");
+        redo_push();
+        point_at(id);
+        send_mouse(SYS_EV_BUTTON_DOWN, 100, 100);
+        for (int k = 1; k <= c.moves; k++)
+            send_mouse(SYS_EV_MOUSE_MOVE, 100 + 30 * k, 100);
+        send_mouse(SYS_EV_BUTTON_UP, 100 + 30 * c.moves, 100);
+        EXPECT_EQ(node[id].mouse_state, 1);
+        EXPECT_EQ(undo_total, c.steps);
+        EXPECT_EQ(redo_total, c.redo_kept);
+        EXPECT_EQ(node[id].x != 10.0f, c.moves > 0);
+        if (c.steps) {
+            node[id].inertia_frames = 0;
+            ctrl('Z');
+            EXPECT_EQ(node[id].x, 10.0f);
+            EXPECT_EQ(node[id].y, 10.0f);
+        }
     }
 }
 
