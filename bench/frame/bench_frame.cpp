@@ -4,6 +4,7 @@
 // Needs a display (xvfb-run); reported per frame (glFinish so the work is counted).
 #include "gl/vorn_gl.h"
 #include "models/model.h"
+#include "models/model_draw.h"
 #include "models/object_files.h"
 #include "page/node.h"
 #include "platform/folders.h"
@@ -18,9 +19,13 @@
 #include "support/paths.h"
 #include "support/timer.h"
 #include <GL/gl.h>
+#include <QImage>
+#include <QPixmapCache>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 static int bench_samples = -1;
 
@@ -130,6 +135,70 @@ static void BM_FullPageWholeModels(benchmark::State &state)
     scene_draw_lean = 1;
 }
 BENCHMARK(BM_FullPageWholeModels)->Arg(255)->Unit(benchmark::kMillisecond);
+
+// Icon pictures for the icon tiles: 50 different 256 x 256 PNG files in a private folder,
+// made once, each a disc of its own colour on clear pixels as application icons are.
+static const int BENCH_ICONS = 50;
+static std::string bench_icon_folder;
+
+static std::string bench_icon_path(int i)
+{
+    if (bench_icon_folder.empty()) {
+        char pattern[] = "/tmp/pelmora-bench-icons-XXXXXX";
+        if (!mkdtemp(pattern))
+            return "";
+        bench_icon_folder = pattern;
+        for (int k = 0; k < BENCH_ICONS; k++) {
+            QImage image(256, 256, QImage::Format_ARGB32);
+            image.fill(Qt::transparent);
+            QRgb colour = qRgb(40 + 4 * k, 200 - 3 * k, (90 * k) % 256);
+            for (int y = 0; y < 256; y++)
+                for (int x = 0; x < 256; x++)
+                    if ((x - 128) * (x - 128) + (y - 128) * (y - 128) < 120 * 120)
+                        image.setPixel(x, y, colour);
+            image.save(QString::fromStdString(bench_icon_folder + "/icon" + std::to_string(k) + ".png"));
+        }
+    }
+    return "icon:" + bench_icon_folder + "/icon" + std::to_string(i % BENCH_ICONS) + ".png";
+}
+
+// The full page of bench_fill_page with every object an icon tile, the icons cycled.
+static void bench_fill_icon_page(int count)
+{
+    bench_fill_page(count);
+    for (int i = 0; i < node_total; i++) {
+        node[i].model_id = model_return_model_id(bench_icon_path(i).c_str());
+        node_set_model_dimensions(i);
+    }
+}
+
+// A full page of icon tiles with their pictures uploaded, beside BM_FullPage's library models.
+static void BM_FullPageIconTiles(benchmark::State &state)
+{
+    bench_window(0);
+    bench_fill_icon_page((int)state.range(0));
+    bench_frames(state);
+    state.counters["uploads"] = model_icon_uploads;
+}
+BENCHMARK(BM_FullPageIconTiles)->Arg(50)->Arg(255)->Unit(benchmark::kMillisecond);
+
+// The first frame of a page of 50 icon tiles with nothing cached: every picture read from
+// its file, scaled and uploaded with its mipmaps.
+static void BM_IconTilesFirstFrame(benchmark::State &state)
+{
+    bench_window(0);
+    bench_fill_icon_page(50);
+    for (auto _ : state) {
+        state.PauseTiming();
+        model_free_display_lists();
+        QPixmapCache::clear();
+        scene_invalidate_floor();
+        state.ResumeTiming();
+        scene_draw_frame();
+        glFinish();
+    }
+}
+BENCHMARK(BM_IconTilesFirstFrame)->Unit(benchmark::kMillisecond);
 
 // The full page in texture fonts (kind 1) or bitmap fonts (kind 2), every object named and
 // described, or with empty texts.

@@ -2,6 +2,8 @@
 // once into the fixed table, and freed only at shutdown or when the table is rebuilt.
 // Sections: allocation, files read as lines, numbers, materials, OBJ files, the table.
 #include "models/model.h"
+#include "models/model_icon.h"
+#include "platform/icons.h"
 #include "support/paths.h"
 #include "support/read_file.h"
 
@@ -941,7 +943,41 @@ void model_init()
 {
     model_unload_models();
     memset(models, 0, sizeof models);
+    model_icon_forget_missing();
     model_load_default_object();
+}
+
+// Icon names that neither the theme nor a file had when asked, so that a page full of
+// them asks the platform once per name; emptied with the table.
+static const int MODEL_ICONS_MISSING_MAX = 64;
+static char model_icons_missing[MODEL_ICONS_MISSING_MAX][256];
+static int model_icons_missing_total = 0;
+
+static int model_icon_known_missing(const char *file_name)
+{
+    for (int i = 0; i < model_icons_missing_total; i++)
+        if (strcmp(model_icons_missing[i], file_name) == 0)
+            return 1;
+    return 0;
+}
+
+// The tile of an icon that exists, else the fallback library model (the node keeps
+// naming the icon, so the page still asks for it once the icon is installed).
+static int32_t model_return_icon_tile(const char *file_name)
+{
+    if (model_icon_known_missing(file_name) || !platform_icon_exists(model_icon_name(file_name))) {
+        if (!model_icon_known_missing(file_name) && model_icons_missing_total < MODEL_ICONS_MISSING_MAX)
+            str_copy(model_icons_missing[model_icons_missing_total++], file_name, 256);
+        return model_return_model_id(MODEL_ICON_FALLBACK);
+    }
+    if (model_icon_build(file_name, &models[models_total]))
+        return 0;
+    return models_total++;
+}
+
+void model_icon_forget_missing()
+{
+    model_icons_missing_total = 0;
 }
 
 int32_t model_return_model_id(const char *file_name)
@@ -953,6 +989,8 @@ int32_t model_return_model_id(const char *file_name)
             return i;
     if (models_total > MAX_MODELS - 1)
         return 0;
+    if (model_icon_name(file_name))
+        return model_return_icon_tile(file_name);
     if (model_load(file_name, &models[models_total], 1.0f))
         return 0;
     return models_total++;

@@ -36,6 +36,12 @@ struct model_record {
     int32_t display_list_built;
     float min_x, max_x, min_y, max_y, min_z, max_z;
     char file_name[256];
+    // An icon tile (file_name "icon:NAME", see model_icon.h) carries the icon's picture
+    // on its top face: its texture in the context that drew it last, and the size in
+    // pixels of the picture uploaded (0 none yet). Other models leave these 0.
+    int32_t icon_tile;
+    uint32_t icon_texture;
+    int32_t icon_texture_size;
 };
 
 extern model_record models[MAX_MODELS];

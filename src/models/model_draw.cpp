@@ -2,8 +2,12 @@
 // triangles, compiled once into display lists (model_draw, model_draw_facing) or drawn
 // directly with blending (model_draw_faded). Owns no state besides the models' lists.
 #include "models/model_draw.h"
+#include "models/model_icon.h"
+#include "platform/icons.h"
 #include <GL/gl.h>
+#include <GL/glu.h>
 #include <cmath>
+#include <vector>
 
 // Colours of faces without a material: the model's first run is darker than a
 // material-less run that follows a material change.
@@ -131,6 +135,136 @@ static int model_draw_compile(model_record *m)
     return 0;
 }
 
+// ---------------------------------------------------------------------------------------
+// Icon tiles: the picture on the top face
+
+int model_icon_uploads = 0;
+
+// Off the face it lies on, so the picture wins the depth test against it.
+static const float MODEL_ICON_PICTURE_LIFT = 0.02f;
+
+// The device pixels the picture's square covers with the current matrices and viewport:
+// the larger extent of its two diagonals on screen.
+static int model_icon_screen_pixels()
+{
+    GLdouble modelview[16], projection[16];
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const double h = MODEL_ICON_PICTURE_HALF_SIDE;
+    const double corners[4][2] = {{-h, -h}, {h, h}, {-h, h}, {h, -h}};
+    double x[4], y[4], z;
+    for (int i = 0; i < 4; i++)
+        if (gluProject(corners[i][0], corners[i][1], 0, modelview, projection, viewport, &x[i], &y[i], &z) != GL_TRUE)
+            return MODEL_ICON_TEXTURE_MIN;
+    double extent = 0;
+    for (int d = 0; d < 4; d += 2)
+        extent = fmax(extent, fmax(fabs(x[d + 1] - x[d]), fabs(y[d + 1] - y[d])));
+    return (int)ceil(extent);
+}
+
+static int model_icon_texture_size(int pixels)
+{
+    int size = MODEL_ICON_TEXTURE_MIN;
+    while (size < pixels && size < MODEL_ICON_TEXTURE_MAX)
+        size *= 2;
+    return size;
+}
+
+// Looks the picture up at size and uploads it with its mipmaps into the tile's texture,
+// shared by every object showing that icon. 0 uploaded; 1 the icon is gone (nothing drawn).
+static int model_icon_upload(model_record *m, int size)
+{
+    std::vector<uint32_t> pixels((size_t)size * (size_t)size);
+    if (platform_icon_picture(model_icon_name(m->file_name), size, pixels.data()) != 0)
+        return 1;
+    if (m->icon_texture == 0)
+        glGenTextures(1, &m->icon_texture);
+    if (m->icon_texture == 0)
+        return 1;
+    glPushAttrib(GL_TEXTURE_BIT);
+    glBindTexture(GL_TEXTURE_2D, m->icon_texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // 0xAARRGGBB words are B, G, R, A bytes on a little-endian machine.
+    gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, size, size, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
+    glPopAttrib();
+    m->icon_texture_size = size;
+    model_icon_uploads++;
+    return 0;
+}
+
+// Makes sure the tile has a picture at least as large as it is drawn now. 0 it has one.
+static int model_icon_ready(model_record *m)
+{
+    if (m->icon_texture_size < 0)
+        return 1;
+    if (m->icon_texture_size >= MODEL_ICON_TEXTURE_MAX)
+        return 0;
+    int wanted = model_icon_texture_size(model_icon_screen_pixels());
+    if (wanted <= m->icon_texture_size)
+        return 0;
+    if (model_icon_upload(m, wanted) == 0)
+        return 0;
+    if (m->icon_texture_size == 0)
+        m->icon_texture_size = -1;   // never found in this context: draw the bare plaque
+    return m->icon_texture_size > 0 ? 0 : 1;
+}
+
+// The picture on the top and bottom faces, lit like the plaque and faded with it. Picking draws the
+// plaque alone: the face under the picture answers for it.
+static void model_icon_draw_picture(model_record *m, float alpha)
+{
+    GLint mode = GL_RENDER;
+    glGetIntegerv(GL_RENDER_MODE, &mode);
+    if (mode != GL_RENDER || model_icon_ready(m) != 0)
+        return;
+    static const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const float ambient[4] = {0.35f, 0.35f, 0.35f, alpha};
+    const float diffuse[4] = {0.62f, 0.62f, 0.62f, alpha};
+    const float specular[4] = {0.15f, 0.15f, 0.15f, alpha};
+    glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT | GL_LIGHTING_BIT | GL_POLYGON_BIT);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, m->icon_texture);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -2.0f);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 40.0f);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, black);
+    // On the top face, and on the bottom one, which is what the floor's mirror shows.
+    const float h = MODEL_ICON_PICTURE_HALF_SIDE;
+    const float top = MODEL_ICON_PICTURE_LIFT, bottom = -MODEL_ICON_THICKNESS - MODEL_ICON_PICTURE_LIFT;
+    glBegin(GL_QUADS);
+    glNormal3f(0.0f, 0.0f, 1.0f);
+    glTexCoord2f(0.0f, 1.0f);   // the picture's rows run top to bottom, +y is up the floor
+    glVertex3f(-h, -h, top);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex3f(h, -h, top);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex3f(h, h, top);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex3f(-h, h, top);
+    glNormal3f(0.0f, 0.0f, -1.0f);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex3f(-h, -h, bottom);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex3f(-h, h, bottom);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex3f(h, h, bottom);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex3f(h, -h, bottom);
+    glEnd();
+    glPopAttrib();
+}
+
 void model_draw_facing(model_record *m, int side)
 {
     if (!m)
@@ -149,6 +283,8 @@ void model_draw_facing(model_record *m, int side)
         }
     }
     glCallList(m->display_list + (GLuint)side);
+    if (m->icon_tile)
+        model_icon_draw_picture(m, 1.0f);
 }
 
 void model_draw(model_record *m)
@@ -167,6 +303,8 @@ void model_draw_faded(model_record *m, float alpha)
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     model_draw_faces(m, 1, alpha);
+    if (m->icon_tile)
+        model_icon_draw_picture(m, alpha);
     glPopMatrix();
     glPopAttrib();
 }
@@ -174,7 +312,12 @@ void model_draw_faded(model_record *m, float alpha)
 void model_free_display_lists()
 {
     int32_t total = models_total < 0 ? 0 : models_total > MAX_MODELS ? MAX_MODELS : models_total;
+    model_icon_forget_missing();
     for (int32_t i = 0; i < total; i++) {
+        if (models[i].icon_texture != 0)
+            glDeleteTextures(1, &models[i].icon_texture);
+        models[i].icon_texture = 0;
+        models[i].icon_texture_size = 0;
         if (models[i].display_list_built != 1)
             continue;
         glDeleteLists(models[i].display_list, MODEL_DRAW_LISTS);

@@ -28,6 +28,16 @@ void model_draw_facing(model_record *m, int side);
 // alphas of the ambient, diffuse and specular colours of every material it uses are
 // overwritten with alpha in the model's material records and keep that value.
 void model_draw_faded(model_record *m, float alpha);
-// Deletes the display lists of every model in the table that has them and marks it not
-// built, so the next model_draw compiles it again in whichever context is current.
+// Icon tiles (model_icon.h) draw their picture after the plaque, in both ways of drawing:
+// textured, lit and faded like the plaque, looked up through the platform at the size the
+// tile covers on screen and uploaded once per icon and context. Counts the uploads.
+extern int model_icon_uploads;
+// The picture is asked for at a power of two between these, at least as large as the tile
+// covers on screen; a tile drawn larger later (a zoom, a bigger window) asks again.
+constexpr int MODEL_ICON_TEXTURE_MIN = 32;
+constexpr int MODEL_ICON_TEXTURE_MAX = 512;
+
+// Deletes the display lists (and the icon tiles' textures) of every model in the table that has them and marks it not
+// built, so the next model_draw compiles it again in whichever context is current; the
+// icons found missing are asked for again.
 void model_free_display_lists();

@@ -1,5 +1,5 @@
-// Icons: the small picture of a program, document or folder as plain pixels for the
-// menus. Which icon name fits a command is decided by the portable menu code; the
+// Icons: the picture of a program, document or folder as plain pixels, small for the
+// menus and at any size for the icon tiles on the floor. Which icon name fits a command is decided by the portable menu code; the
 // platform only turns a name or a file into pixels.
 // src/platform/qt looks them up in the icon theme; src/platform/null records the requests.
 #pragma once
@@ -17,3 +17,11 @@ struct platform_icon {
 // has it; else with the icon of the file at file_path by its MIME type; else with the
 // desktop's generic icon for that file or folder. 0 filled, 1 no icon.
 int platform_icon_lookup(const char *theme_name, const char *file_path, platform_icon *out);
+
+// Whether the icon theme (or, for an absolute path, a picture file) has theme_name.
+int platform_icon_exists(const char *theme_name);
+// Fills pixels (size x size, 0xAARRGGBB not premultiplied, rows top to bottom) with the
+// icon theme_name drawn for size pixels square: the theme's picture nearest that size,
+// SVG drawn at it, a picture of another shape fitted and centred on clear pixels.
+// 0 filled, 1 no such icon (pixels untouched).
+int platform_icon_picture(const char *theme_name, int size, uint32_t *pixels);

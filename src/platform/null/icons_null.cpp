@@ -26,3 +26,19 @@ int platform_icon_lookup(const char *theme_name, const char *file_path, platform
         p = 0xFF000000u | (uint32_t)(n + 1);
     return 0;
 }
+
+int platform_icon_exists(const char *theme_name)
+{
+    return icons_null_result == 0 && theme_name && theme_name[0];
+}
+
+// Every picture asked for is filled with the colour of the lookups' numbering as well.
+int platform_icon_picture(const char *theme_name, int size, uint32_t *pixels)
+{
+    if (!platform_icon_exists(theme_name) || size <= 0)
+        return 1;
+    uint32_t colour = 0xFF000000u | (uint32_t)++icons_null_request_total;
+    for (int i = 0; i < size * size; i++)
+        pixels[i] = colour;
+    return 0;
+}

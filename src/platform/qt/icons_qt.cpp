@@ -11,11 +11,34 @@
 #include <QMimeType>
 #include <QPixmap>
 #include <QString>
+#include <cstring>
+
+// Where the desktop names no icon theme (a bare window manager, a session Qt does not
+// know), names resolve in hicolor alone, which holds applications' icons but not the
+// folders', documents' and tools' ones: the first installed of the common full themes
+// stands in behind it.
+static void icons_qt_choose_fallback_theme()
+{
+    static int chosen = 0;
+    if (chosen)
+        return;
+    chosen = 1;
+    if (!QIcon::themeName().isEmpty() && QIcon::themeName() != "hicolor")
+        return;
+    static const char *const themes[] = {"Adwaita", "breeze", "Papirus", "elementary", "gnome", "oxygen", "Tango"};
+    for (const char *theme : themes)
+        for (const QString &folder : QIcon::themeSearchPaths())
+            if (QFileInfo(folder + "/" + theme + "/index.theme").isFile()) {
+                QIcon::setFallbackThemeName(theme);
+                return;
+            }
+}
 
 static QIcon icons_qt_named(const char *theme_name)
 {
     if (!theme_name || !theme_name[0])
         return QIcon();
+    icons_qt_choose_fallback_theme();
     QString name = QString::fromUtf8(theme_name);
     if (name.startsWith('/'))
         return QFileInfo(name).isFile() ? QIcon(name) : QIcon();
@@ -37,29 +60,52 @@ static QIcon icons_qt_for_file(const char *file_path)
     return icon;
 }
 
-static int icons_qt_pixels(const QIcon &icon, platform_icon *out)
+// The icon drawn for size x size pixels into pixels; fit: keep the picture's shape,
+// centred on clear pixels (else stretched to the square, as the menus have always had it).
+static int icons_qt_pixels(const QIcon &icon, int size, int fit, uint32_t *pixels)
 {
     if (icon.isNull())
         return 1;
-    QPixmap pixmap = icon.pixmap(QSize(PLATFORM_ICON_SIZE, PLATFORM_ICON_SIZE));
+    // A tile asks for device pixels, whatever the screen's ratio; the menus take the
+    // screen's picture and scale it to their size.
+    QPixmap pixmap = fit ? icon.pixmap(QSize(size, size), 1.0) : icon.pixmap(QSize(size, size));
     if (pixmap.isNull())
         return 1;
     QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
-    if (image.width() != PLATFORM_ICON_SIZE || image.height() != PLATFORM_ICON_SIZE)
-        image = image.scaled(PLATFORM_ICON_SIZE, PLATFORM_ICON_SIZE, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    for (int y = 0; y < PLATFORM_ICON_SIZE; y++) {
+    if (image.width() != size || image.height() != size) {
+        Qt::AspectRatioMode mode = fit ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio;
+        QImage scaled = image.scaled(size, size, mode, Qt::SmoothTransformation);
+        image = QImage(size, size, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        int x0 = (size - scaled.width()) / 2, y0 = (size - scaled.height()) / 2;
+        for (int y = 0; y < scaled.height(); y++)
+            memcpy(image.scanLine(y0 + y) + 4 * x0, scaled.constScanLine(y), 4 * (size_t)scaled.width());
+    }
+    for (int y = 0; y < size; y++) {
         const QRgb *row = (const QRgb *)image.constScanLine(y);
-        for (int x = 0; x < PLATFORM_ICON_SIZE; x++)
-            out->pixels[y * PLATFORM_ICON_SIZE + x] = (uint32_t)row[x];
+        for (int x = 0; x < size; x++)
+            pixels[y * size + x] = (uint32_t)row[x];
     }
     return 0;
+}
+
+int platform_icon_exists(const char *theme_name)
+{
+    return qApp && !icons_qt_named(theme_name).isNull();
+}
+
+int platform_icon_picture(const char *theme_name, int size, uint32_t *pixels)
+{
+    if (!qApp || size <= 0)
+        return 1;
+    return icons_qt_pixels(icons_qt_named(theme_name), size, 1, pixels);
 }
 
 int platform_icon_lookup(const char *theme_name, const char *file_path, platform_icon *out)
 {
     if (!qApp)
         return 1;
-    if (icons_qt_pixels(icons_qt_named(theme_name), out) == 0)
+    if (icons_qt_pixels(icons_qt_named(theme_name), PLATFORM_ICON_SIZE, 0, out->pixels) == 0)
         return 0;
-    return icons_qt_pixels(icons_qt_for_file(file_path), out);
+    return icons_qt_pixels(icons_qt_for_file(file_path), PLATFORM_ICON_SIZE, 0, out->pixels);
 }
