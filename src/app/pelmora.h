@@ -16,7 +16,6 @@ extern const char window_title[];
 constexpr uint32_t APP_STEP_MS = 25;
 constexpr uint32_t APP_HOVER_MS = 100;
 constexpr int APP_QUIET_STEPS = 25;      // a redraw is forced when the counter exceeds this
-constexpr uint32_t APP_OFFER_AGAIN_S = 86400;
 
 int pelmora_main(int argc, char **argv);
 

@@ -1,15 +1,14 @@
 // The update check and installer download: the check thread and its version rule, the
 // offer rules of the main loop, the download into a private temporary file with progress
-// notifications, and the Ed25519 check that alone lets an installer start. Nothing from
-// the server runs unless its signature verifies against the configured public key.
+// notifications, and the start of an installer whose Ed25519 signature (support/signature)
+// verifies against the configured public key. Nothing else from the server ever runs.
 #include "app/update.h"
 #include "net/http_client.h"
 #include "storage/options.h"
 #include "storage/xml.h"
 #include "support/paths.h"
 #include "support/read_file.h"
-
-#include <openssl/evp.h>
+#include "support/signature.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -41,20 +40,19 @@ int (*auto_update_create_file)(const char *path) = http_client_create_file;
 static const char AUTO_UPDATE_VERSION_TAG[] = "<current_version>";
 static const int AUTO_UPDATE_VERSION_MAX = 10;
 static const int AUTO_UPDATE_CHUNKS = 20;
-static const int AUTO_UPDATE_SIGNATURE_SIZE = 64;
-static const int AUTO_UPDATE_KEY_SIZE = 32;
-static const int64_t AUTO_UPDATE_SIGNATURE_TEXT_MAX = 4096;
 static const int AUTO_UPDATE_PATH_TOTAL = 4;
 
 // The settings a worker thread uses, copied on the main thread before it starts, so that
 // an options change meanwhile never meets a half-copied text.
 struct auto_update_settings {
     char server[261];
-    char public_key[64];
+    unsigned char key[SIGNATURE_KEY_SIZE];
 };
 
-// The signature of the verified download, kept for the second check before the start.
-static unsigned char auto_update_signature[AUTO_UPDATE_SIGNATURE_SIZE];
+// The signature of the verified download and the key it verified with, kept for the
+// second check before the start.
+static unsigned char auto_update_signature[SIGNATURE_SIZE];
+static unsigned char auto_update_signature_key[SIGNATURE_KEY_SIZE];
 static std::atomic<int> auto_update_verified{0};
 
 static void auto_update_sleep(uint32_t ms)
@@ -66,7 +64,7 @@ static void auto_update_sleep(uint32_t ms)
 static void auto_update_take_settings(auto_update_settings *s)
 {
     str_copy(s->server, pelmora_options.update_server, sizeof s->server);
-    str_copy(s->public_key, pelmora_options.update_public_key, sizeof s->public_key);
+    auto_update_public_key(pelmora_options.update_public_key, s->key);
 }
 
 static void auto_update_join(const char *server, const char *path, char *out, int cap)
@@ -193,7 +191,7 @@ int auto_update_offer_answered(int dialog_result, uint32_t now_s)
 {
     if (dialog_result == AUTO_UPDATE_DIALOG_END)
         return 1;
-    pelmora_options.check_for_updates_next = now_s + 86400u;
+    pelmora_options.check_for_updates_next = now_s + APP_OFFER_AGAIN_S;
     xml_save_options();
     return 0;
 }
@@ -236,101 +234,21 @@ void auto_update_status_text(int code, char *out, int cap)
 
 // ---- signatures -----------------------------------------------------------------------
 
-static int auto_update_base64_value(unsigned char c)
+int auto_update_public_key(const char *configured, unsigned char key[SIGNATURE_KEY_SIZE])
 {
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    if (c == '+')
-        return 62;
-    if (c == '/')
-        return 63;
-    return -1;
-}
-
-int auto_update_base64_decode(const char *text, int64_t length, unsigned char *out, int cap)
-{
-    int produced = 0;
-    int quad[4];
-    int have = 0;
-    int padding = 0;
-    for (int64_t i = 0; i < length; i++) {
-        unsigned char c = (unsigned char)text[i];
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
-            continue;
-        if (padding > 0 && c != '=')
-            return -1;   // nothing may follow the padding
-        int v;
-        if (c == '=') {
-            if (have < 2)
-                return -1;
-            padding++;
-            v = 0;
-        } else if ((v = auto_update_base64_value(c)) < 0) {
-            return -1;
-        }
-        quad[have++] = v;
-        if (have < 4)
-            continue;
-        int bytes = 3 - padding;
-        if (bytes < 1 || produced + bytes > cap)
-            return -1;
-        unsigned value = (unsigned)(quad[0] << 18 | quad[1] << 12 | quad[2] << 6 | quad[3]);
-        out[produced++] = (unsigned char)(value >> 16);
-        if (bytes > 1)
-            out[produced++] = (unsigned char)(value >> 8);
-        if (bytes > 2)
-            out[produced++] = (unsigned char)value;
-        have = 0;
-        if (padding)
-            padding = 3;   // the block is closed: any further character is refused
-    }
-    return have == 0 ? produced : -1;
-}
-
-// The signature as 64 bytes: raw, or base64 text. 0 taken, 1 malformed.
-static int auto_update_signature_bytes(const unsigned char *data, int64_t length, unsigned char *out)
-{
-    if (length == AUTO_UPDATE_SIGNATURE_SIZE) {
-        memcpy(out, data, AUTO_UPDATE_SIGNATURE_SIZE);
+    int judged = signature_key_from_base64(configured, key);
+    if (judged == SIGNATURE_KEY_OK)
         return 0;
-    }
-    if (length <= 0 || length > AUTO_UPDATE_SIGNATURE_TEXT_MAX)
-        return 1;
-    unsigned char decoded[AUTO_UPDATE_SIGNATURE_SIZE];
-    int n = auto_update_base64_decode((const char *)data, length, decoded, sizeof decoded);
-    if (n != AUTO_UPDATE_SIGNATURE_SIZE)
-        return 1;
-    memcpy(out, decoded, AUTO_UPDATE_SIGNATURE_SIZE);
-    return 0;
-}
-
-// Ed25519 over the bytes of data with the raw public key. 0 valid.
-static int auto_update_verify_bytes(const unsigned char *data, size_t length, const unsigned char *signature,
-                                    const unsigned char *key)
-{
-    EVP_PKEY *pkey = EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, key, AUTO_UPDATE_KEY_SIZE);
-    if (!pkey)
-        return 1;
-    EVP_MD_CTX *ctx = EVP_MD_CTX_new();
-    int result = 1;
-    if (ctx && EVP_DigestVerifyInit(ctx, nullptr, nullptr, nullptr, pkey) == 1 &&
-        EVP_DigestVerify(ctx, signature, AUTO_UPDATE_SIGNATURE_SIZE, data, length) == 1)
-        result = 0;
-    EVP_MD_CTX_free(ctx);
-    EVP_PKEY_free(pkey);
-    return result;
+    fprintf(stderr, "pelmora: the update public key of the options %s; the built-in key is used instead\n",
+            signature_key_message(judged));
+    signature_key_from_base64(options_default_update_public_key, key);
+    return 1;
 }
 
 // The file is mapped rather than read, so even a large installer takes no heap.
-static int auto_update_verify_signature(const char *path, const unsigned char *signature, const char *key_text)
+static int auto_update_verify_signature(const char *path, const unsigned char *signature,
+                                        const unsigned char key[SIGNATURE_KEY_SIZE])
 {
-    unsigned char key[AUTO_UPDATE_KEY_SIZE];
-    if (auto_update_base64_decode(key_text, (int64_t)strlen(key_text), key, sizeof key) != AUTO_UPDATE_KEY_SIZE)
-        return 1;
     int64_t size = 0;
     int fd = read_file_open(path, HTTP_CLIENT_FILE_CAP, &size);
     if (fd < 0)
@@ -339,7 +257,7 @@ static int auto_update_verify_signature(const char *path, const unsigned char *s
     if (size > 0) {
         void *map = mmap(nullptr, (size_t)size, PROT_READ, MAP_PRIVATE, fd, 0);
         if (map != MAP_FAILED) {
-            result = auto_update_verify_bytes((const unsigned char *)map, (size_t)size, signature, key);
+            result = signature_verify((const unsigned char *)map, (size_t)size, signature, key);
             munmap(map, (size_t)size);
         }
     }
@@ -350,10 +268,12 @@ static int auto_update_verify_signature(const char *path, const unsigned char *s
 int auto_update_verify_file(const char *path, const unsigned char *signature, int64_t signature_length,
                             const char *public_key_base64)
 {
-    unsigned char bytes[AUTO_UPDATE_SIGNATURE_SIZE];
-    if (!signature || auto_update_signature_bytes(signature, signature_length, bytes) != 0)
+    unsigned char bytes[SIGNATURE_SIZE];
+    if (!signature || signature_from_bytes(signature, signature_length, bytes) != 0)
         return 1;
-    return auto_update_verify_signature(path, bytes, public_key_base64);
+    unsigned char key[SIGNATURE_KEY_SIZE];
+    auto_update_public_key(public_key_base64, key);
+    return auto_update_verify_signature(path, bytes, key);
 }
 
 // ---- the download ---------------------------------------------------------------------
@@ -436,13 +356,15 @@ static int auto_update_check_download(const auto_update_settings *s)
     int64_t length = 0;
     if (http_client_download(address, &text, &length) != 0)
         return 1;
-    unsigned char signature[AUTO_UPDATE_SIGNATURE_SIZE];
-    int result = auto_update_signature_bytes((const unsigned char *)text, length, signature);
+    unsigned char signature[SIGNATURE_SIZE];
+    int result = signature_from_bytes((const unsigned char *)text, length, signature);
     http_client_release(&text);
     if (result == 0)
-        result = auto_update_verify_signature(auto_update_file_name, signature, s->public_key);
-    if (result == 0)
+        result = auto_update_verify_signature(auto_update_file_name, signature, s->key);
+    if (result == 0) {
         memcpy(auto_update_signature, signature, sizeof signature);
+        memcpy(auto_update_signature_key, s->key, sizeof auto_update_signature_key);
+    }
     return result;
 }
 
@@ -520,7 +442,7 @@ int auto_update_start_installer()
     if (!auto_update_verified.load())
         return 1;
     // Checked once more right before the start: the file must still be the one signed.
-    if (auto_update_verify_signature(auto_update_file_name, auto_update_signature, pelmora_options.update_public_key) != 0)
+    if (auto_update_verify_signature(auto_update_file_name, auto_update_signature, auto_update_signature_key) != 0)
         return 1;
     int fd = open(auto_update_file_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)

@@ -1,9 +1,10 @@
 // The update check and the installer download: the background question to the update
 // server, the once-per-run offer rules the main loop follows, the download with its
-// progress notifications, the Ed25519 check of the installer and its start.
+// progress notifications, and the start of the installer once its signature verifies.
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include "dialogs/update_notify.h"
 
 // This program's version as a number (1.4.1), and the server's (0 while no answer came,
 // and after a failed check). new_version is published with one store after
@@ -48,25 +49,14 @@ void auto_update_start();
 // (seconds since 1970) lies after check_for_updates_next. Once the state left 0 it is not
 // polled again, so the dialog comes at most once per run.
 int auto_update_poll(uint32_t now_s);
-// The dialog's result: 38666 (installer started or download page opened) returns 1, the
-// program is to end; anything else moves the next offer a day on (now_s + 86400, saved in
-// the options) and returns 0.
-constexpr int AUTO_UPDATE_DIALOG_END = 38666;
+// How long a declined offer waits before it is made again.
+constexpr uint32_t APP_OFFER_AGAIN_S = 86400;
+// The dialog's result: AUTO_UPDATE_DIALOG_END (installer started or download page opened)
+// returns 1, the program is to end; anything else moves the next offer a day on
+// (now_s + APP_OFFER_AGAIN_S, saved in the options) and returns 0.
 int auto_update_offer_answered(int dialog_result, uint32_t now_s);
 
 // ---- the download ----------------------------------------------------------------------
-// Notifications from the download thread to the dialog (value: the chunk count for 3).
-enum auto_update_notification {
-    AUTO_UPDATE_CONNECTED = 0,       // download starts
-    AUTO_UPDATE_NO_FILE = 1,         // no file could be created
-    AUTO_UPDATE_REQUEST_FAILED = 2,  // the request failed
-    AUTO_UPDATE_CHUNK = 3,           // one more chunk arrived
-    AUTO_UPDATE_SHORT = 4,           // short or unverified download (file deleted)
-    AUTO_UPDATE_COMPLETE = 5,        // verified installer in auto_update_file_name
-};
-// Called on the download thread; the dialog hands it to its own thread and waits for it.
-typedef void (*auto_update_notify_fn)(void *context, int code, int value);
-
 // The folders tried for the installer, in order: $TMPDIR (else /tmp), /var/tmp, /tmp and
 // the home folder. A folder is used only when it is a folder owned by the user or root and,
 // when others may write it, has the sticky bit (so nobody can swap the file). Writes the
@@ -81,14 +71,15 @@ void auto_update_check_download_new_version_thread_func(auto_update_notify_fn no
 // Starts that work on a new thread. 0 started, 1 not (the dialog opens the download page).
 int auto_update_start_download(auto_update_notify_fn notify, void *context);
 
+// The raw public key that signatures are checked with: the configured one (the base64 of
+// its 32 bytes), or, when that is malformed, of small order or not canonical, the built-in
+// key, with a line on standard error. Returns 1 when it fell back, else 0.
+int auto_update_public_key(const char *configured, unsigned char key[32]);
 // The whole file at path against an Ed25519 signature (64 raw bytes, or their base64 as
-// text) and a public key (the base64 of the raw 32 bytes). 0 valid; 1 it is not (file
-// unreadable or empty, signature or key malformed, or the check fails).
+// text) and a public key taken as auto_update_public_key takes it. 0 valid; 1 it is not
+// (file unreadable or empty, signature malformed, or the check fails).
 int auto_update_verify_file(const char *path, const unsigned char *signature, int64_t signature_length,
                             const char *public_key_base64);
-// Decodes standard base64 (padding required, white space around and between ignored) into
-// out. Returns the bytes decoded, or -1 on a malformed text or one longer than cap.
-int auto_update_base64_decode(const char *text, int64_t length, unsigned char *out, int cap);
 
 // Starts the verified installer (code 5): checks its signature once more, makes it
 // executable for the user only (0700) and starts it detached through auto_update_launch.

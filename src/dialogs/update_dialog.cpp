@@ -2,6 +2,7 @@
 // buttons, the reactions to the download thread's notifications, the installer start and
 // the download page. Runs on the main thread only.
 #include "dialogs/update_dialog.h"
+#include "app/update.h"
 #include "commands/run_program.h"
 #include "support/paths.h"
 

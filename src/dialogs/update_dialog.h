@@ -4,7 +4,7 @@
 // and calls these functions on the main thread.
 #pragma once
 #include <cstdint>
-#include "app/update.h"
+#include "dialogs/update_notify.h"
 
 constexpr int UPDATE_DIALOG_CHUNKS = 20;     // the progress bar runs from 0 to 20
 constexpr int UPDATE_DIALOG_TEXT_SIZE = 320;
@@ -15,7 +15,7 @@ struct update_dialog_state {
     int progress_position;                // 0 .. UPDATE_DIALOG_CHUNKS
     int download_enabled;                 // "Download Pelmora"
     int cancel_enabled;
-    int result;              // 0 while the dialog is open; then AUTO_UPDATE_DIALOG_END or 2
+    int result;              // 0 while the dialog is open; then AUTO_UPDATE_DIALOG_END (38666) or 2
     uint32_t end_after_ms;   // once result is set: how long the dialog stays before it ends
 };
 

@@ -8,6 +8,7 @@
 #include "platform/null/sys_null.h"
 #include "storage/options.h"
 #include "support/paths.h"
+#include "support/signature.h"
 #include "test_files.h"
 #include "test_http_server.h"
 #include "test_signing_key.h"
@@ -61,39 +62,6 @@ TEST(UpdateVersion, Document)
         EXPECT_EQ(auto_update_find_version(c.document, out), c.result);
         EXPECT_STREQ(out, c.version);
     }
-}
-
-TEST(UpdateSignature, Base64)
-{
-    struct {
-        const char *text;
-        int result;
-        std::string bytes;
-    } cases[] = {
-        {"aGVsbG8=", 5, "hello"},
-        {"aGVsbG8h", 6, "hello!"},
-        {"aGVs\nbG8=\n", 5, "hello"},
-        {"aGk=", 2, "hi"},
-        {"aA==", 1, "h"},
-        {"", 0, ""},
-        {"aGVsbG8", -1, ""},
-        {"aGVsbG8==", -1, ""},
-        {"aG=sbG8=", -1, ""},
-        {"aGVsbG8=aGk=", -1, ""},
-        {"a===", -1, ""},
-        {"aGVs*G8=", -1, ""},
-    };
-    for (auto &c : cases) {
-        SCOPED_TRACE(c.text);
-        unsigned char out[16];
-        int n = auto_update_base64_decode(c.text, (int64_t)strlen(c.text), out, sizeof out);
-        EXPECT_EQ(n, c.result);
-        if (n > 0) {
-            EXPECT_EQ(std::string((const char *)out, (size_t)n), c.bytes);
-        }
-    }
-    unsigned char small[2];
-    EXPECT_EQ(auto_update_base64_decode("aGVsbG8=", 8, small, sizeof small), -1);
 }
 
 const std::string http_missing = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";
@@ -492,6 +460,74 @@ TEST_F(UpdateServer, DefaultLaunchStartsTheFileWithoutAShell)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(read_text(mark), "started\n");
     EXPECT_NE(auto_update_launch_default(folder.file("no such program").c_str()), 0);
+}
+
+// ---- the public key ---------------------------------------------------------------------
+
+TEST(UpdateKey, AWeakOrMalformedKeyFallsBackToTheBuiltInOne)
+{
+    test_signing_key real;
+    unsigned char built_in[SIGNATURE_KEY_SIZE];
+    ASSERT_EQ(signature_key_from_base64(options_default_update_public_key, built_in), SIGNATURE_KEY_OK);
+    unsigned char real_raw[SIGNATURE_KEY_SIZE];
+    ASSERT_EQ(signature_key_from_base64(real.public_base64.c_str(), real_raw), SIGNATURE_KEY_OK);
+    std::string identity = test_signing_key::base64(std::string("\x01") + std::string(31, '\0'));
+    std::string unreduced = test_signing_key::base64("\xed" + std::string(30, '\xff') + "\x7f");
+    struct {
+        const char *name;
+        std::string configured;
+        int fell_back;
+        const char *message;
+    } cases[] = {
+        {"a real key", real.public_base64, 0, nullptr},
+        {"all zero", "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=", 1, "small order"},
+        {"the identity", identity, 1, "small order"},
+        {"y not reduced", unreduced, 1, "canonical"},
+        {"not base64", "key", 1, "base64"},
+        {"empty", "", 1, "base64"},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        unsigned char key[SIGNATURE_KEY_SIZE] = {};
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(auto_update_public_key(c.configured.c_str(), key), c.fell_back);
+        std::string said = testing::internal::GetCapturedStderr();
+        if (c.fell_back) {
+            EXPECT_EQ(memcmp(key, built_in, sizeof key), 0);
+            EXPECT_NE(said.find(c.message), std::string::npos) << said;
+            EXPECT_NE(said.find("built-in key"), std::string::npos) << said;
+        } else {
+            EXPECT_EQ(memcmp(key, real_raw, sizeof key), 0);
+            EXPECT_EQ(said, "");
+        }
+    }
+}
+
+TEST_F(UpdateServer, AForgedInstallerIsRefusedWithTheAllZeroKey)
+{
+    // R the identity and S = 0 pass a plain check with the all-zero key for a quarter of
+    // all files; none may be started.
+    str_copy(pelmora_options.update_public_key, "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=",
+             sizeof pelmora_options.update_public_key);
+    std::string forged(64, '\0');
+    forged[0] = 1;
+    server.set("/pelmora_setup.exe.sig", http_ok(forged));
+    auto_update_launch = record_launch;
+    int started = 0;
+    for (int i = 0; i < 24; i++) {
+        SCOPED_TRACE(i);
+        server.set("/pelmora_setup.exe", http_ok("#!/bin/sh\necho forged " + std::to_string(i) + "\n"));
+        launched.clear();
+        recorded r;
+        testing::internal::CaptureStderr();
+        auto_update_check_download_new_version_thread_func(record_notification, &r);
+        testing::internal::GetCapturedStderr();
+        ASSERT_FALSE(r.codes.empty());
+        EXPECT_EQ(r.codes.back(), AUTO_UPDATE_SHORT);
+        started += auto_update_start_installer() == 0;
+    }
+    EXPECT_EQ(started, 0);
+    EXPECT_TRUE(launched.empty());
 }
 
 }  // namespace
