@@ -84,11 +84,17 @@ void gl_set_state()
 
 double gl_pixel_ratio = 1.0;
 
-void gl_set_viewport(int width, int height)
+double gl_update_pixel_ratio()
 {
     gl_pixel_ratio = gl_window_device_pixel_ratio();
-    if (gl_pixel_ratio <= 0)
+    if (!(gl_pixel_ratio > 0))
         gl_pixel_ratio = 1.0;
+    return gl_pixel_ratio;
+}
+
+void gl_set_viewport(int width, int height)
+{
+    gl_update_pixel_ratio();
     glViewport(0, 0, (int)(width * gl_pixel_ratio + 0.5), (int)(height * gl_pixel_ratio + 0.5));
 }
 

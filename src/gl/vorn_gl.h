@@ -29,6 +29,8 @@ int WGLisExtensionInList(const char *list, const char *name);
 // window positions in logical pixels and turn them into device pixels with it.
 void gl_set_viewport(int width, int height);
 extern double gl_pixel_ratio;
+// Reads the window's pixel ratio into gl_pixel_ratio (1 for an unknown one) and returns it.
+double gl_update_pixel_ratio();
 
 // Pushes both matrices and loads a projection of window pixels (logical, origin at the top
 // left); leaves the modelview matrix selected, as pushed. gl_pop_window_pixels pops both and

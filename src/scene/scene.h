@@ -96,7 +96,6 @@ extern int scene_stack_depth;
 extern template_record template_object;
 extern unsigned int navigation_button_texture[2];
 extern float depth_lookup[16];
-extern int text_fonts_loaded;
 extern int screen_size_x;   // screen size at start-up: centres the window
 extern int screen_size_y;   // and sets the projection
 

@@ -48,6 +48,13 @@ void scene_release_navigation_buttons()
     navigation_button_texture[0] = navigation_button_texture[1] = 0;
 }
 
+void scene_load_navigation_buttons()
+{
+    scene_release_navigation_buttons();
+    scene_load_navigation_button_texture(208, 0);
+    scene_load_navigation_button_texture(210, 1);
+}
+
 int scene_navigation_buttons_shown()
 {
     if (scene_stack_depth <= 0)

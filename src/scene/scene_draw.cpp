@@ -4,6 +4,7 @@
 // forced redraw finds the picture changed without a request.
 #include "scene/scene_draw.h"
 #include "scene/scene_text.h"
+#include "text/tex_font.h"
 #include "gl/vorn_gl.h"
 #include "models/model.h"
 #include "models/model_draw.h"

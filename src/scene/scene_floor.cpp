@@ -2,6 +2,7 @@
 // list, the mirror images of the objects seen through it, the single light, and the grid
 // and text colours derived from the page colour.
 #include "scene/scene_draw.h"
+#include "text/tex_font.h"
 #include "models/model.h"
 #include "models/model_draw.h"
 #include "storage/options.h"

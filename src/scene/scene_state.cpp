@@ -21,7 +21,6 @@ scene_stack_entry scene_stack[SCENE_STACK_MAX];
 int scene_stack_depth;
 template_record template_object;
 unsigned int navigation_button_texture[2];
-int text_fonts_loaded = 1;   // 0 once the texture fonts are set up
 int screen_size_x = 1920;
 int screen_size_y = 1080;
 

@@ -70,6 +70,8 @@ int scene_texture_text()
 // The context the bitmap fonts' lists were made in: lists of a context that is gone are
 // forgotten, never deleted (their numbers may name another list of the new context).
 static uint32_t scene_fonts_context;
+// The pixel ratio the fonts and the buttons were made for.
+static double scene_fonts_ratio = 1.0;
 
 static void scene_font_unload(bitmap_font *f)
 {
@@ -90,6 +92,9 @@ static void scene_fonts_unload()
 
 void scene_fonts_init()
 {
+    // Glyphs are made for the window's ratio: read it now, not at the first resize.
+    gl_update_pixel_ratio();
+    scene_fonts_ratio = gl_pixel_ratio;
     tex_font_release();
     text_fonts_loaded = 1;
     if (pelmora_options.good_graphics_card == 1 && pelmora_options.text_shadows == 1)
@@ -109,6 +114,14 @@ void scene_fonts_init()
         font_load(&font_node_desc[i], "Tahoma", scene_desc_font_sizes[i], 400);
     // The text colour depends on which fonts are in use.
     scene_floor_colours(scene_floor.colour);
+}
+
+void scene_text_follow_pixel_ratio()
+{
+    if (scene_fonts_context != gl_context_generation || scene_fonts_ratio == gl_pixel_ratio)
+        return;
+    scene_fonts_init();
+    scene_load_navigation_buttons();
 }
 
 void scene_fonts_release()
@@ -277,7 +290,7 @@ static void scene_draw_node_labels_texture(const scene_text_step *step)
         scene_window_point(&p, dx, y2, h, &wx, &wy);
         scene_batch_centred(step->desc_texture, wx, wy, font_white, n->description);
     }
-    tex_font_batch_end();
+    tex_font_batch_end(scene_floor.window_width, scene_floor.window_height);
 }
 
 static void scene_draw_labels_texture(const scene_text_step *step)
@@ -296,7 +309,7 @@ static void scene_draw_labels_texture(const scene_text_step *step)
         tex_font_batch_text(step->label_texture, wx - 0.5f * (float)(int)t, wy, scene_label_colour(n), n->description);
         n->pick_name = i;
     }
-    tex_font_batch_end();
+    tex_font_batch_end(scene_floor.window_width, scene_floor.window_height);
 }
 
 // ---- drawing ------------------------------------------------------------------------------------
@@ -328,7 +341,8 @@ void scene_draw_page_title()
         return;
     if (scene_texture_text()) {
         glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, font_white);
-        tex_font_printf(&tahoma_40_normal, 10, 48, "%s", scene_page_title);
+        tex_font_printf(&tahoma_40_normal, scene_floor.window_width, scene_floor.window_height, 10, 48, "%s",
+                        scene_page_title);
         return;
     }
     glPushMatrix();

@@ -21,6 +21,9 @@ extern float font_label_selected[4];
 // options change.
 void scene_fonts_init();
 void scene_fonts_release();
+// Makes the fonts and the buttons again when the window's pixel ratio (gl_pixel_ratio, just
+// read) is not the one they were made for: the window went to a screen of another ratio.
+void scene_text_follow_pixel_ratio();
 // 1 when text is drawn in texture fonts.
 int scene_texture_text();
 // The row of the zoom table for camera height z.
@@ -42,6 +45,8 @@ int scene_page_title_width();
 constexpr int SCENE_BUTTON_SIZE = 32;
 void scene_load_navigation_button_texture(int resource, int slot);
 void scene_release_navigation_buttons();
+// Both buttons' textures made anew for the window's pixel ratio.
+void scene_load_navigation_buttons();
 // Which buttons the page on screen shows: bit 0 Back, bit 1 Home.
 int scene_navigation_buttons_shown();
 void scene_draw_navigation_buttons();

@@ -28,9 +28,7 @@ void scene_init()
     template_object_init();
     // Made again for this context; scene_stop released those of a context that is gone.
     scene_fonts_init();
-    scene_release_navigation_buttons();
-    scene_load_navigation_button_texture(208, 0);
-    scene_load_navigation_button_texture(210, 1);
+    scene_load_navigation_buttons();
 }
 
 void scene_stop()
@@ -62,6 +60,7 @@ void scene_resize(int width, int height)
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     gl_set_viewport(width, height);
+    scene_text_follow_pixel_ratio();
     scene_floor.window_width = width;
     scene_floor.window_height = height;
     scene_floor.depth = 0;

@@ -6,7 +6,6 @@
 #include "text/text_cache.h"
 #include "text/text_resources.h"
 #include "gl/vorn_gl.h"
-#include "scene/scene.h"
 #include "support/utf8.h"
 #include <GL/gl.h>
 #include <cmath>
@@ -18,6 +17,7 @@
 
 unsigned int tex_font_textures[TEX_FONT_TEXTURES_MAX];
 int tex_font_textures_total;
+int text_fonts_loaded = 1;
 
 tex_font tahoma_7_normal, tahoma_8_normal, tahoma_9_normal, tahoma_9_close, tahoma_9_bold, tahoma_10_normal,
     tahoma_10_bold, tahoma_11_normal, tahoma_11_bold, tahoma_12_normal, tahoma_12_bold, tahoma_13_normal,
@@ -56,10 +56,32 @@ static void tex_font_page_keep(int texture, int width, int height, std::vector<u
     tex_font_pages[texture] = {width, height, std::move(rgba)};
 }
 
+// The pixel ratio the pages and glyphs are made for: set when they are made, so drawing
+// always reads the pages at the scale they have, whatever the window's ratio is meanwhile.
+static double tex_font_ratio = 1.0;
+
+double tex_font_pixel_ratio()
+{
+    return tex_font_ratio;
+}
+
 // Pictures drawn at twice the resolution above a pixel ratio of 1, so text stays crisp.
 static int tex_font_picture_scale()
 {
-    return gl_pixel_ratio > 1.0 ? 2 : 1;
+    return tex_font_ratio > 1.0 ? 2 : 1;
+}
+
+// Texels of the glyph pages per logical pixel: the positions of glyphs are kept on this
+// grid, so each texel falls on one device pixel when it is the window's ratio.
+static double tex_font_texels()
+{
+    return tex_font_picture_scale();
+}
+
+// A logical position on the texel grid.
+static int tex_font_device(float logical)
+{
+    return (int)lround((double)logical * tex_font_texels());
 }
 
 static const text_bitmap *tex_font_bitmap(int resource)
@@ -135,6 +157,13 @@ void tex_font_register_glyph(tex_font *font, int character, int x1, int y1, int 
     g->ascent = (float)(baseline - y1);
     g->width = (float)(x2 - x1);
     g->height = (float)(y2 - y1);
+    int scale = tex_font_picture_scale();
+    g->texel_left = 0;
+    g->texel_top = (y1 - baseline) * scale;
+    g->texel_width = (x2 - x1) * scale;
+    g->texel_height = (y2 - y1) * scale;
+    g->texel_x = x1 * scale;
+    g->texel_y = y1 * scale;
 }
 
 // Registers every glyph the table gives the font at index `source`.
@@ -179,6 +208,7 @@ static uint32_t tex_font_context;
 
 int tex_font_init()
 {
+    tex_font_ratio = gl_pixel_ratio > 0 ? gl_pixel_ratio : 1.0;
     tex_font_textures_total = 0;
     tex_font_context = gl_context_generation;
     tex_font_load_bitmap(139, 0, 128, 1, 255, 2, 255);
@@ -261,9 +291,9 @@ static float tex_font_round(float v)
 }
 
 // The window-pixel projection and the fixed state text is drawn with.
-static void tex_font_begin_window_pixels()
+static void tex_font_begin_window_pixels(int window_width, int window_height)
 {
-    gl_push_window_pixels(scene_floor.window_width, scene_floor.window_height);
+    gl_push_window_pixels(window_width, window_height);
     glCullFace(GL_FRONT);
     glDisable(GL_DEPTH_TEST);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -300,19 +330,31 @@ void tex_font_start_glyph(const tex_font *font)
     tex_font_bind(font->texture);
 }
 
-// The four corners of a glyph whose baseline starts at (x, y); the negated t coordinates,
-// with GL_REPEAT, address the bottom-up rows from the top of the picture.
-static void tex_font_glyph_quad(const tex_font_glyph *g, float x, float y)
+// The logical rectangle (left, top, width, height) of a glyph whose pen stands on device
+// pixel (pen_x, pen_y): its texels fall exactly on device pixels.
+static void tex_font_glyph_rectangle(const tex_font_glyph *g, int pen_x, int pen_y, float r[4])
 {
-    float top = y - g->ascent;
+    float ratio = (float)tex_font_texels();
+    r[0] = (float)(pen_x + g->texel_left) / ratio;
+    r[1] = (float)(pen_y + g->texel_top) / ratio;
+    r[2] = (float)g->texel_width / ratio;
+    r[3] = (float)g->texel_height / ratio;
+}
+
+// The four corners of a glyph whose pen stands on device pixel (pen_x, pen_y); the negated
+// t coordinates, with GL_REPEAT, address the bottom-up rows from the top of the picture.
+static void tex_font_glyph_quad(const tex_font_glyph *g, int pen_x, int pen_y)
+{
+    float r[4];
+    tex_font_glyph_rectangle(g, pen_x, pen_y, r);
     glTexCoord2f(g->s1, -g->t1);
-    glVertex2f(x, top);
+    glVertex2f(r[0], r[1]);
     glTexCoord2f(g->s2, -g->t1);
-    glVertex2f(x + g->width, top);
+    glVertex2f(r[0] + r[2], r[1]);
     glTexCoord2f(g->s2, -g->t2);
-    glVertex2f(x + g->width, top + g->height);
+    glVertex2f(r[0] + r[2], r[1] + r[3]);
     glTexCoord2f(g->s1, -g->t2);
-    glVertex2f(x, top + g->height);
+    glVertex2f(r[0], r[1] + r[3]);
 }
 
 void tex_font_draw_glyph(const tex_font *font, int character, float x, float y)
@@ -322,34 +364,46 @@ void tex_font_draw_glyph(const tex_font *font, int character, float x, float y)
         return;
     glLoadIdentity();
     glBegin(GL_QUADS);
-    tex_font_glyph_quad(g, x, y);
+    tex_font_glyph_quad(g, tex_font_device(x), tex_font_device(y));
     glEnd();
 }
 
-// Draws the text from pen position (x, y), binding a spill page only for the glyphs on it.
-static void tex_font_draw_text(const tex_font *font, const char *text, size_t length, float x, float y)
+// Walks the glyphs of a text drawn from pen (0, 0), as drawing places them: each on the
+// device pixel of its rounded logical pen.
+template <typename F> static void tex_font_each_glyph(const tex_font *font, const char *text, size_t length, F f)
 {
-    int bound = font->texture;
-    glLoadIdentity();
-    glBegin(GL_QUADS);
+    float x = 0;
     for (size_t at = 0; at < length;) {
         int32_t code_point;
         at += (size_t)utf8_decode(text + at, length - at, &code_point);
         const tex_font_glyph *g = tex_font_glyph_for(font, code_point);
-        if (g && g->texture != bound) {
+        if (g)
+            f(g, tex_font_device(tex_font_round(x)));
+        x += tex_font_advance(font, g);
+    }
+}
+
+// Draws the text from the pen on device pixel (x, y), binding a spill page only for the
+// glyphs on it.
+static void tex_font_draw_text(const tex_font *font, const char *text, size_t length, int x, int y)
+{
+    int bound = font->texture;
+    glLoadIdentity();
+    glBegin(GL_QUADS);
+    tex_font_each_glyph(font, text, length, [&](const tex_font_glyph *g, int gx) {
+        if (g->texture != bound) {
             glEnd();
             bound = g->texture;
             tex_font_bind(bound);
             glBegin(GL_QUADS);
         }
-        if (g)
-            tex_font_glyph_quad(g, tex_font_round(x), y);
-        x += tex_font_advance(font, g);
-    }
+        tex_font_glyph_quad(g, x + gx, y);
+    });
     glEnd();
 }
 
-void tex_font_printf(const tex_font *font, float x, float y, const char *format, ...)
+void tex_font_printf(const tex_font *font, int window_width, int window_height, float x, float y,
+                     const char *format, ...)
 {
     if (!format)
         return;
@@ -360,9 +414,10 @@ void tex_font_printf(const tex_font *font, float x, float y, const char *format,
     va_end(args);
     GLint cull_face = GL_BACK;
     glGetIntegerv(GL_CULL_FACE_MODE, &cull_face);
-    tex_font_begin_window_pixels();
+    tex_font_begin_window_pixels(window_width, window_height);
     tex_font_start_glyph(font);
-    tex_font_draw_text(font, text, (size_t)length, tex_font_round(x), tex_font_round(y));
+    tex_font_draw_text(font, text, (size_t)length, tex_font_device(tex_font_round(x)),
+                       tex_font_device(tex_font_round(y)));
     tex_font_end_window_pixels(cull_face);
 }
 
@@ -381,38 +436,23 @@ constexpr int TEX_FONT_VERTEX_FLOATS = 8;   // x, y, s, t, red, green, blue, alp
 static std::vector<float> tex_font_batch_cached;
 static std::vector<float> tex_font_batch_vertices[TEX_FONT_TEXTURES_MAX];
 
-// Walks the glyphs of a text drawn from pen (0, 0), as tex_font_draw_text places them.
-template <typename F> static void tex_font_each_glyph(const tex_font *font, const char *text, size_t length, F f)
-{
-    float x = 0;
-    for (size_t at = 0; at < length;) {
-        int32_t code_point;
-        at += (size_t)utf8_decode(text + at, length - at, &code_point);
-        const tex_font_glyph *g = tex_font_glyph_for(font, code_point);
-        if (g)
-            f(g, (int)tex_font_round(x), -(int)g->ascent);
-        x += tex_font_advance(font, g);
-    }
-}
-
-// The texts' box in the cache, in texels at the pictures' scale.
+// The texts' box in the cache, in texels (device pixels) from the pen.
 static int tex_font_cache_measure(const void *owner, const char *text, size_t length, int box[4])
 {
     const tex_font *font = (const tex_font *)owner;
     int left = 1 << 30, top = 1 << 30, right = -(1 << 30), bottom = -(1 << 30);
-    tex_font_each_glyph(font, text, length, [&](const tex_font_glyph *g, int gx, int gy) {
-        left = std::min(left, gx);
-        top = std::min(top, gy);
-        right = std::max(right, gx + (int)g->width);
-        bottom = std::max(bottom, gy + (int)g->height);
+    tex_font_each_glyph(font, text, length, [&](const tex_font_glyph *g, int gx) {
+        left = std::min(left, gx + g->texel_left);
+        top = std::min(top, g->texel_top);
+        right = std::max(right, gx + g->texel_left + g->texel_width);
+        bottom = std::max(bottom, g->texel_top + g->texel_height);
     });
     if (right <= left || bottom <= top)
         return 1;
-    int scale = tex_font_picture_scale();
-    box[0] = left * scale;
-    box[1] = top * scale;
-    box[2] = (right - left) * scale;
-    box[3] = (bottom - top) * scale;
+    box[0] = left;
+    box[1] = top;
+    box[2] = right - left;
+    box[3] = bottom - top;
     return 0;
 }
 
@@ -421,19 +461,21 @@ static void tex_font_cache_compose(const void *owner, const char *text, size_t l
                                    unsigned char *rgba)
 {
     const tex_font *font = (const tex_font *)owner;
-    int scale = tex_font_picture_scale(), w = box[2];
-    tex_font_each_glyph(font, text, length, [&](const tex_font_glyph *g, int gx, int gy) {
+    int w = box[2];
+    tex_font_each_glyph(font, text, length, [&](const tex_font_glyph *g, int gx) {
         const tex_font_page_copy *page = &tex_font_pages[g->texture];
         if (page->rgba.empty())
             return;
-        int gw = (int)g->width * scale, gh = (int)g->height * scale;
-        int ox = gx * scale - box[0], oy = gy * scale - box[1];
+        int gw = g->texel_width, gh = g->texel_height;
+        int ox = gx + g->texel_left - box[0], oy = g->texel_top - box[1];
+        if (g->texel_x < 0 || g->texel_x + gw > page->width)
+            return;
         for (int row = 0; row < gh; row++) {
             // Page rows are stored bottom first; the glyph's rows are counted from the top.
-            int page_row = page->height - 1 - (g->y1 * scale + row);
+            int page_row = page->height - 1 - (g->texel_y + row);
             if (page_row < 0 || page_row >= page->height)
                 continue;
-            const unsigned char *src = &page->rgba[((size_t)page_row * page->width + (size_t)(g->x1 * scale)) * 4];
+            const unsigned char *src = &page->rgba[((size_t)page_row * page->width + (size_t)g->texel_x) * 4];
             unsigned char *dst = &rgba[((size_t)(oy + row) * w + (size_t)ox) * 4];
             for (int col = 0; col < gw; col++, src += 4, dst += 4) {
                 int a = src[3];
@@ -461,19 +503,20 @@ static void tex_font_batch_corner(std::vector<float> &v, float x, float y, float
     v.insert(v.end(), corner, corner + TEX_FONT_VERTEX_FLOATS);
 }
 
-// The text glyph by glyph, from the atlas pages.
-static void tex_font_batch_glyphs(const tex_font *font, float x, float y, const float colour[4], const char *text,
+// The text glyph by glyph, from the atlas pages, with the pen on device pixel (x, y).
+static void tex_font_batch_glyphs(const tex_font *font, int x, int y, const float colour[4], const char *text,
                                   size_t length)
 {
-    tex_font_each_glyph(font, text, length, [&](const tex_font_glyph *g, int gx, int gy) {
+    tex_font_each_glyph(font, text, length, [&](const tex_font_glyph *g, int gx) {
         if (g->texture < 0 || g->texture >= TEX_FONT_TEXTURES_MAX)
             return;
         std::vector<float> &v = tex_font_batch_vertices[g->texture];
-        float left = x + (float)gx, top = y + (float)gy;
-        tex_font_batch_corner(v, left, top, g->s1, -g->t1, colour);
-        tex_font_batch_corner(v, left + g->width, top, g->s2, -g->t1, colour);
-        tex_font_batch_corner(v, left + g->width, top + g->height, g->s2, -g->t2, colour);
-        tex_font_batch_corner(v, left, top + g->height, g->s1, -g->t2, colour);
+        float r[4];
+        tex_font_glyph_rectangle(g, x + gx, y, r);
+        tex_font_batch_corner(v, r[0], r[1], g->s1, -g->t1, colour);
+        tex_font_batch_corner(v, r[0] + r[2], r[1], g->s2, -g->t1, colour);
+        tex_font_batch_corner(v, r[0] + r[2], r[1] + r[3], g->s2, -g->t2, colour);
+        tex_font_batch_corner(v, r[0], r[1] + r[3], g->s1, -g->t2, colour);
     });
 }
 
@@ -482,16 +525,15 @@ void tex_font_batch_text(const tex_font *font, float x, float y, const float col
     size_t length = utf8_cut_length(text, strlen(text), TEX_FONT_TEXT_MAX);
     if (length == 0)
         return;
-    x = tex_font_round(x);
-    y = tex_font_round(y);
+    int pen_x = tex_font_device(tex_font_round(x)), pen_y = tex_font_device(tex_font_round(y));
     const text_cache_entry *e = text_cache_get(font, text, length, tex_font_cache_measure, tex_font_cache_compose);
     if (!e) {
-        tex_font_batch_glyphs(font, x, y, colour, text, length);
+        tex_font_batch_glyphs(font, pen_x, pen_y, colour, text, length);
         return;
     }
-    float scale = (float)tex_font_picture_scale();
-    float left = x + (float)e->box[0] / scale, top = y + (float)e->box[1] / scale;
-    float w = (float)e->box[2] / scale, h = (float)e->box[3] / scale;
+    float ratio = (float)tex_font_texels();
+    float left = (float)(pen_x + e->box[0]) / ratio, top = (float)(pen_y + e->box[1]) / ratio;
+    float w = (float)e->box[2] / ratio, h = (float)e->box[3] / ratio;
     float s1 = (float)e->x / TEXT_CACHE_WIDTH, s2 = (float)(e->x + e->box[2]) / TEXT_CACHE_WIDTH;
     float t1 = (float)e->y / TEXT_CACHE_HEIGHT, t2 = (float)(e->y + e->box[3]) / TEXT_CACHE_HEIGHT;
     tex_font_batch_corner(tex_font_batch_cached, left, top, s1, t1, colour);
@@ -509,11 +551,11 @@ static void tex_font_batch_draw(const std::vector<float> &v)
     glDrawArrays(GL_QUADS, 0, (GLsizei)(v.size() / TEX_FONT_VERTEX_FLOATS));
 }
 
-void tex_font_batch_end()
+void tex_font_batch_end(int window_width, int window_height)
 {
     GLint cull_face = GL_BACK;
     glGetIntegerv(GL_CULL_FACE_MODE, &cull_face);
-    tex_font_begin_window_pixels();
+    tex_font_begin_window_pixels(window_width, window_height);
     glMaterialfv(GL_FRONT, GL_SPECULAR, tex_font_specular);
     glMaterialf(GL_FRONT, GL_SHININESS, 0);
     glMaterialfv(GL_FRONT, GL_EMISSION, tex_font_emission);

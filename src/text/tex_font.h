@@ -14,9 +14,14 @@ struct tex_font_glyph {
     int texture;    // the page holding the glyph (a font's glyphs may spill onto further pages)
     int x1, y1, x2, y2;
     float s1, t1, s2, t2;
-    float ascent;
+    float ascent;   // logical pixels: these three lay text out at every pixel ratio
     float width;
     float height;
+    // The glyph's texels at the fonts' pixel ratio, one a device pixel: their top-left
+    // corner from the pen's device pixel on the baseline, their size, and their place in
+    // the page (rows counted from the top of the picture).
+    int texel_left, texel_top, texel_width, texel_height;
+    int texel_x, texel_y;
 };
 
 // Glyphs are indexed by code point: U+0000 to U+00FF.
@@ -44,9 +49,15 @@ extern tex_font tahoma_7_normal, tahoma_8_normal, tahoma_9_normal, tahoma_9_clos
     tahoma_13_normal, tahoma_13_bold, tahoma_14_bold, tahoma_15_normal, tahoma_15_bold, tahoma_16_bold,
     tahoma_21_normal, tahoma_24_normal, tahoma_28_normal, tahoma_40_normal;
 
-// Builds the textures from the atlases (at the window's pixel ratio: 2x pictures above a
-// ratio of 1) and registers every font's glyphs. Returns 0.
+// 0 once the texture fonts are made in the current context; 1 while text is drawn in
+// bitmap fonts.
+extern int text_fonts_loaded;
+
+// Builds the textures from the atlases for the window's pixel ratio as gl_pixel_ratio
+// gives it (2x pictures above a ratio of 1) and registers every font's glyphs. Returns 0.
 int tex_font_init();
+// The pixel ratio the textures and glyphs were made for (1 before any).
+double tex_font_pixel_ratio();
 // The glyph registrations of every font, without the textures (needs no GL context).
 void tex_font_register_fonts();
 // Deletes the textures (the context must be current).
@@ -55,13 +66,13 @@ int tex_font_load_bitmap(int resource, int texture_a, int threshold_a, int textu
                          int texture_c, int threshold_c);
 void tex_font_load_wipe_character_set(tex_font *font);
 void tex_font_register_glyph(tex_font *font, int character, int x1, int y1, int x2, int y2, int baseline);
-// Width in pixels of the formatted text (UTF-8); 0 for a null format.
+// Width in logical pixels of the formatted text (UTF-8); 0 for a null format.
 int tex_font_get_string_width(const tex_font *font, const char *format, ...)
     __attribute__((format(printf, 2, 3)));
 // Draws the formatted text with its baseline at window position (x, y), logical pixels from
-// the top-left corner. Leaves depth testing on, blending and texturing off, and the
-// model-view matrix selected and reset.
-void tex_font_printf(const tex_font *font, float x, float y, const char *format, ...)
-    __attribute__((format(printf, 4, 5)));
+// the top-left corner of a window of the given logical size. Leaves depth testing on,
+// blending and texturing off, and the model-view matrix selected and reset.
+void tex_font_printf(const tex_font *font, int window_width, int window_height, float x, float y,
+                     const char *format, ...) __attribute__((format(printf, 6, 7)));
 void tex_font_start_glyph(const tex_font *font);
 void tex_font_draw_glyph(const tex_font *font, int character, float x, float y);

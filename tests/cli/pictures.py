@@ -4,6 +4,8 @@
 #   python3 pictures.py title-bar SHOT.png RENDER.png   a compositor's screenshot: a title bar
 #                                          above the page that RENDER.png shows, drawn opaque
 #   python3 pictures.py icon ICON.png SIZE  the program's icon: SIZE square, drawn on a clear ground
+#   python3 pictures.py glyph-regions ONE.png OTHER.png RATIO   the light text of ONE (ratio 1)
+#                                          drawn in OTHER glyph by glyph where RATIO puts it
 import struct
 import sys
 import zlib
@@ -108,6 +110,100 @@ def check_icon(path, size):
     assert hues == {0, 1, 2}, ('missing colours', hues)
 
 
+# The light pixels (text, the symbol of a button) of a picture as a set of (x, y), and the
+# grey ones: the edges of strokes blurred by scaling a picture up.
+def light_pixels(path):
+    w, h, px = read_png(path)
+    light, grey = set(), set()
+    for y in range(h):
+        for x in range(w):
+            v = min(px(x, y))
+            if v > 170:
+                light.add((x, y))
+            elif v > 90:
+                grey.add((x, y))
+    return w, h, light, grey
+
+
+# Glyph regions: the boxes of the 8-connected groups of light pixels, a group taking in the
+# groups above and below it that share its columns (the dot of an i, an accent).
+def glyph_boxes(light):
+    seen, boxes = set(), []
+    for start in sorted(light):
+        if start in seen:
+            continue
+        seen.add(start)
+        todo, box = [start], [start[0], start[1], start[0], start[1], 0]
+        while todo:
+            x, y = todo.pop()
+            box = [min(box[0], x), min(box[1], y), max(box[2], x), max(box[3], y), box[4] + 1]
+            for dy in (-1, 0, 1):
+                for dx in (-1, 0, 1):
+                    q = (x + dx, y + dy)
+                    if q in light and q not in seen:
+                        seen.add(q)
+                        todo.append(q)
+        boxes.append(box)
+    merged = True
+    while merged:
+        merged = False
+        for i in range(len(boxes)):
+            for j in range(i + 1, len(boxes)):
+                a, b = boxes[i], boxes[j]
+                columns = min(a[2], b[2]) - max(a[0], b[0]) >= 0
+                rows_apart = max(a[1], b[1]) - min(a[3], b[3])
+                if columns and rows_apart <= 6:
+                    boxes[i] = [min(a[0], b[0]), min(a[1], b[1]), max(a[2], b[2]), max(a[3], b[3]), a[4] + b[4]]
+                    del boxes[j]
+                    merged = True
+                    break
+            if merged:
+                break
+    return boxes
+
+
+# Every glyph region of the ratio-1 picture, scaled by the ratio, holds about the ratio
+# squared times its light pixels in the other picture, centred where the scaled region's
+# are; and the other picture has next to no light pixels outside those regions. A glyph
+# drawn from the wrong atlas page, at another size or in another place fails its region;
+# glyphs made at ratio 1 and scaled up show as many more grey edge pixels than at ratio 1.
+def check_glyph_regions(one_path, other_path, ratio):
+    w1, h1, one, one_grey = light_pixels(one_path)
+    w2, h2, other, other_grey = light_pixels(other_path)
+    assert (w2, h2) == (round(w1 * ratio), round(h1 * ratio)), ('picture size', w1, h1, w2, h2)
+    boxes = [b for b in glyph_boxes(one) if b[4] >= 3]
+    assert len(boxes) >= 60, ('too few glyphs to compare', len(boxes))
+    covered, failed, regions = set(), [], []
+    for x0, y0, x1, y1, count in boxes:
+        margin = 1.0
+        left, top = int((x0 - margin) * ratio), int((y0 - margin) * ratio)
+        right, bottom = int((x1 + 1 + margin) * ratio + 0.999), int((y1 + 1 + margin) * ratio + 0.999)
+        regions.append((left, top, right, bottom))
+        inside = [(x, y) for (x, y) in other if left <= x < right and top <= y < bottom]
+        covered.update(inside)
+        mx1 = sum(x for x, y in one if x0 <= x <= x1 and y0 <= y <= y1) / count + 0.5
+        my1 = sum(y for x, y in one if x0 <= x <= x1 and y0 <= y <= y1) / count + 0.5
+        scaled = len(inside) / (ratio * ratio)
+        if not inside or not 0.55 * count <= scaled <= 1.8 * count + 2:
+            failed.append(('light pixels', (x0, y0, x1, y1), count, round(scaled, 1)))
+            continue
+        mx = (sum(x for x, y in inside) / len(inside) + 0.5) / ratio
+        my = (sum(y for x, y in inside) / len(inside) + 0.5) / ratio
+        if abs(mx - mx1) > 1.5 or abs(my - my1) > 1.5:
+            failed.append(('centre', (x0, y0, x1, y1), (round(mx1, 1), round(my1, 1)), (round(mx, 1), round(my, 1))))
+    stray = len(other) - len(covered)
+    assert not failed, ('glyph regions that differ', len(failed), 'of', len(boxes), failed[:6])
+    assert stray <= len(other) // 50, ('light pixels outside every glyph region', stray, 'of', len(other))
+
+    def grey_share(light, grey, scale):
+        grey_inside = {(x, y) for (x, y) in grey
+                       if any(l <= x * scale < r and t <= y * scale < b for l, t, r, b in regions)}
+        return len(grey_inside) / len(light)
+    blur, sharp = grey_share(other, other_grey, 1), grey_share(one, one_grey, ratio)
+    assert blur <= 1.5 * sharp + 0.02, ('glyph edges blurred', round(blur, 3), 'at ratio 1', round(sharp, 3))
+    return len(boxes)
+
+
 if __name__ == '__main__':
     kind = sys.argv[1]
     if kind == 'lost-cube':
@@ -116,5 +212,7 @@ if __name__ == '__main__':
         check_title_bar(sys.argv[2], sys.argv[3])
     elif kind == 'icon':
         check_icon(sys.argv[2], int(sys.argv[3]))
+    elif kind == 'glyph-regions':
+        check_glyph_regions(sys.argv[2], sys.argv[3], float(sys.argv[4]))
     else:
         sys.exit('unknown check ' + kind)

@@ -77,7 +77,7 @@ TEST(SceneText, PrintingLeavesTheStateItPromises)
     glCullFace(GL_BACK);
     glEnable(GL_BLEND);
     glTranslatef(3, 4, 5);
-    tex_font_printf(&tahoma_12_bold, 20, 40, "Caf\xC3\xA9 %d", 5);
+    tex_font_printf(&tahoma_12_bold, GL_TEST_WIDTH, GL_TEST_HEIGHT, 20, 40, "Caf\xC3\xA9 %d", 5);
     GLint mode = 0, cull = 0;
     glGetIntegerv(GL_MATRIX_MODE, &mode);
     glGetIntegerv(GL_CULL_FACE_MODE, &cull);
@@ -270,14 +270,14 @@ TEST(SceneText, TextsDrawnAtOnceMatchTextsPrintedGlyphByGlyph)
     gl_test_draw();
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, white);
     for (const auto &t : texts)
-        tex_font_printf(t.font, t.x, t.y, "%s", t.text);
+        tex_font_printf(t.font, GL_TEST_WIDTH, GL_TEST_HEIGHT, t.x, t.y, "%s", t.text);
     glReadPixels(0, 0, GL_TEST_WIDTH, GL_TEST_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, printed);
     for (int pass = 0; pass < 2; pass++) {   // composed into the cache, then taken from it
         gl_test_draw();
         tex_font_batch_begin();
         for (const auto &t : texts)
             tex_font_batch_text(t.font, t.x, t.y, white, t.text);
-        tex_font_batch_end();
+        tex_font_batch_end(GL_TEST_WIDTH, GL_TEST_HEIGHT);
         glReadPixels(0, 0, GL_TEST_WIDTH, GL_TEST_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, batched);
         int worst = 0, lit = 0;
         size_t where = 0;

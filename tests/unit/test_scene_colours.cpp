@@ -1,5 +1,6 @@
 // Grid and text colours derived from the page colour.
 #include "scene/scene_draw.h"
+#include "text/tex_font.h"
 #include "storage/options.h"
 #include <gtest/gtest.h>
 

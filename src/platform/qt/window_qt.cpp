@@ -108,7 +108,8 @@ public:
     {
         setSurfaceType(QWindow::OpenGLSurface);
         // On a screen of another pixel ratio the logical size stays but the framebuffer
-        // changes: a resize record makes the application set its viewport again.
+        // changes: a resize record makes the application set its viewport again and make
+        // its text for the new ratio.
         QObject::connect(this, &QWindow::screenChanged, [this] { push_resize(); });
     }
 
@@ -122,15 +123,25 @@ protected:
         }
         if (e->type() == QEvent::FocusOut)
             window_qt_push(SYS_EV_FOCUS_OUT);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+        if (e->type() == QEvent::DevicePixelRatioChange)
+            push_resize();
+#endif
         return QWindow::event(e);
     }
     void exposeEvent(QExposeEvent *) override
     {
+        // A ratio changed without a screen change (the screen's scale was set anew) shows
+        // first as an expose at the new ratio.
+        if (devicePixelRatio() != resized_at_ratio)
+            push_resize();
         if (isExposed())
             evq_post_expose();
     }
+    double resized_at_ratio = 0;
     void push_resize()
     {
+        resized_at_ratio = devicePixelRatio();
         sys_event ev{};
         ev.type = SYS_EV_RESIZE;
         ev.width = width();
