@@ -1,8 +1,10 @@
 // The node clipboard: the copy names of page files and nodes, pasting a copied page object
 // (a new page file each time) and a cut one (its own file first), the refusal when no free
-// file name is left, room cleared around a pasted node while it is hidden, and Paste Actions.
+// file name is left, names taken by anything at all (a dangling link too), room cleared
+// around a pasted node while it is hidden, and Paste Actions.
 #include "editing_fixture.h"
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace editing_test;
 
@@ -116,6 +118,50 @@ TEST_F(Clipboard, CopyOfACopyReplacesTheSuffixAndSkipsTakenNames)
     EXPECT_STREQ(node[0].name, "Work (Copy 3)");
     EXPECT_EQ(read_text(page_path("work_copy_2.pelm")), "taken");
     EXPECT_EQ(read_text(page_path("work_copy_3.pelm")), "first copy");
+}
+
+struct taken_case {
+    const char *what;
+    void (*occupy)(const std::string &path, const std::string &folder);
+};
+
+// Whatever stands at a copy name takes it, so the copy goes to the next name and what stood
+// there is left as it was: a dangling link is neither replaced nor written through.
+TEST_F(Clipboard, AnythingAtACopyNameTakesIt)
+{
+    static const taken_case cases[] = {
+        {"a page file", [](const std::string &p, const std::string &) { write_text(p, "taken"); }},
+        {"a dangling link", [](const std::string &p, const std::string &) {
+             ASSERT_EQ(symlink("nowhere.pelm", p.c_str()), 0);
+         }},
+        {"a link to a page", [](const std::string &p, const std::string &f) {
+             write_text(f + "/elsewhere.pelm", "taken");
+             ASSERT_EQ(symlink("elsewhere.pelm", p.c_str()), 0);
+         }},
+        {"a folder", [](const std::string &p, const std::string &) { ASSERT_EQ(mkdir(p.c_str(), 0755), 0); }},
+    };
+    for (const taken_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string &name : names_in(folder.path))
+            std::filesystem::remove_all(folder.file(name));
+        node_total = 0;
+        write_text(page_path("work.pelm"), "the work page");
+        const std::string first = page_path("work_copy_1.pelm");
+        c.occupy(first, folder.path);
+        struct stat before;
+        ASSERT_EQ(lstat(first.c_str(), &before), 0);
+        copy_page_object("Work", "work.pelm", 1);
+        ASSERT_EQ(clipboard_paste(0, 0), CLIPBOARD_PASTED);
+        EXPECT_STREQ(node[0].actions[0]->command, "work_copy_2.pelm");
+        EXPECT_STREQ(node[0].name, "Work (Copy 2)");
+        EXPECT_EQ(read_text(page_path("work_copy_2.pelm")), "the work page");
+        struct stat after;
+        ASSERT_EQ(lstat(first.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        struct stat target;
+        EXPECT_NE(stat(page_path("nowhere.pelm").c_str(), &target), 0) << "nothing written through a link";
+    }
 }
 
 TEST_F(Clipboard, NoFreeNameRefusesThePasteAndDropsItsStep)

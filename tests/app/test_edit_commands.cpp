@@ -1,11 +1,20 @@
 // The editing commands and edit mode on the null platform: the node limit, new labels and
 // label properties, delete with its questions and the page-file paths, Paste Actions onto
 // "Template", the keyboard shortcuts, the page colours and the custom colour chooser, revert,
-// the page centre, the unknown-option box, entering edit mode (read-only refusal, link repair)
-// and every save that fails on a file system refusing the write.
+// the page centre, the unknown-option box, entering edit mode (read-only refusal, link repair),
+// a new page edited at once, the edit floor menu's Undo, Redo and "Revert to saved" as the
+// page's history has them, and every save that fails on a file system refusing the write.
 #include "editing_fixture.h"
 #include <sys/stat.h>
+#include "app/menus.h"
+#include "dialogs/dialog_page.h"
+#include "dialogs/dialog_ui.h"
 #include "gl/vorn_gl.h"
+#include "menus/menu_build.h"
+#include "models/model.h"
+#include "models/object_files.h"
+#include "platform/null/dialogs_null.h"
+#include "platform/null/menus_null.h"
 
 using namespace editing_test;
 
@@ -159,6 +168,7 @@ TEST_F(EditCommands, DeleteObjectsAndLabels)
         undo_reset();
         sys_null_reset();
         scene_changed = 0;
+        redo_push();   // a redo step from before
         pelmora_options.confirm_object_delete = c.confirm;
         int id = add_node(c.type, 0, 0, "Thing");
         point_at(id);
@@ -172,6 +182,7 @@ TEST_F(EditCommands, DeleteObjectsAndLabels)
         }
         EXPECT_EQ(node_total, c.nodes_after);
         EXPECT_EQ(undo_total, c.steps);
+        EXPECT_EQ(redo_total, c.steps ? 0 : 1) << "a deletion voids the redo steps, a cancelled one keeps them";
         EXPECT_EQ(scene_changed, 1) << "marked changed even when the deletion is cancelled";
     }
 }
@@ -200,6 +211,7 @@ TEST_F(EditCommands, DeletePageObjectsAndTheirFiles)
         undo_reset();
         sys_null_reset();
         scene_changed = 0;
+        redo_push();   // a redo step from before
         unlink(page_path("page.pelm").c_str());
         write_text(page_path(c.file), "target page");
         pelmora_options.confirm_object_delete = 0;
@@ -217,6 +229,7 @@ TEST_F(EditCommands, DeletePageObjectsAndTheirFiles)
                   c.asked_about_file);
         EXPECT_EQ(stat(page_path("page.pelm").c_str(), &st) == 0, c.saved_at_once == 1);
         EXPECT_EQ(undo_available(), c.saved_at_once ? 1 : 0);
+        EXPECT_EQ(redo_available(), 1) << "no redo step survives the deletion";
         EXPECT_EQ(scene_changed, c.saved_at_once ? 0 : 1);
     }
 }
@@ -529,6 +542,154 @@ TEST_F(EditCommands, LinksToOldXmlPagesAreRepaired)
     app_command(APP_COMMAND_FINISH_EDITING);
     EXPECT_EQ(app_mode, 0);
     EXPECT_NE(read_text(page_path("page.pelm")).find("old.pelm"), std::string::npos);
+}
+
+// ---- a new page edited at once ---------------------------------------------------------------
+
+// The person at the page dialog: names the new page "Garden" and presses OK.
+int name_the_page_garden(dialog_page_state *s)
+{
+    str_copy(s->name, "Garden", sizeof s->name);
+    int written = -1;
+    return dialog_page_confirm(s, &written) == DIALOG_PAGE_WRITTEN ? DIALOG_OK : DIALOG_CANCEL;
+}
+
+struct edit_now_case {
+    const char *what;
+    int answer;
+    int opens;
+};
+
+// "New Page" makes a new page file; Yes to editing it now saves the page it leaves (with the
+// new page object and every unsaved edit), opens the new page one level down still in edit
+// mode, and starts a history of its own: Undo cannot bring the old page's nodes onto it.
+TEST_F(EditCommands, ANewPageEditedAtOnce)
+{
+    static const edit_now_case cases[] = {
+        {"Yes: the new page opens for editing", SYS_IDYES, 1},
+        {"No: the page stays, unsaved", SYS_IDNO, 0},
+    };
+    str_copy(object_dir_location, PELMORA_DATA "/models/", sizeof object_dir_location);
+    object_files_init();
+    dialog_page_init();
+    model_init();
+    for (const edit_now_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        node_total = 0;
+        undo_reset();
+        sys_null_reset();
+        dialog_null_reset();
+        scene_stack_depth = 0;
+        snprintf(scene_page_file_name, sizeof scene_page_file_name, "page.pelm");
+        unlink(page_path("Garden.pelm").c_str());
+        add_node(NODE_OBJECT, -40, 0, "Saved");
+        write_page();
+        add_node(NODE_OBJECT, 40, 0, "Unsaved");
+        scene_changed = 1;
+        dialog_null_page_user = name_the_page_garden;
+        sys_null_queue_answer(c.answer);
+        app_command(APP_COMMAND_NEW_PAGE);
+        dialog_null_page_user = nullptr;
+        ASSERT_EQ(boxes_with("Do you want to edit this page now?"), 1);
+        EXPECT_EQ(sys_null_boxes[0].flags, SYS_MB_YESNO | SYS_MB_ICONQUESTION);
+        EXPECT_EQ(app_mode, 1);
+        const std::string saved = read_text(page_path("page.pelm"));
+        EXPECT_EQ(saved.find("Unsaved") != std::string::npos, c.opens == 1);
+        EXPECT_EQ(saved.find("Garden") != std::string::npos, c.opens == 1);
+        if (c.opens) {
+            EXPECT_EQ(scene_stack_depth, 1);
+            EXPECT_STREQ(scene_page_file_name, "Garden.pelm");
+            EXPECT_STREQ(scene_page_title, "Garden");
+            EXPECT_EQ(node_total, 0);
+            EXPECT_EQ(scene_changed, 0);
+            EXPECT_EQ(undo_available(), 1);
+            EXPECT_EQ(redo_available(), 1);
+            ctrl('Z');
+            EXPECT_EQ(node_total, 0) << "the old page's nodes stay on the old page";
+            // Back shows the page left behind as it was saved.
+            app_command(APP_COMMAND_FINISH_EDITING);
+            app_page_back();
+            EXPECT_EQ(scene_stack_depth, 0);
+            ASSERT_EQ(node_total, 3);
+            EXPECT_STREQ(node[1].name, "Unsaved");
+            EXPECT_STREQ(node[2].name, "Garden");
+        } else {
+            EXPECT_EQ(scene_stack_depth, 0);
+            EXPECT_STREQ(scene_page_file_name, "page.pelm");
+            ASSERT_EQ(node_total, 3);
+            EXPECT_STREQ(node[2].name, "Garden");
+            EXPECT_EQ(scene_changed, 1);
+            EXPECT_EQ(undo_total, 1);
+            ctrl('Z');
+            EXPECT_EQ(node_total, 2) << "undo takes the new page object away again";
+        }
+        app_mode = 1;
+    }
+    scene_stack_depth = 0;
+}
+
+// ---- the edit floor menu as the page's history has it -----------------------------------------
+
+// -1 when the menu shown last has no item of that id, else 1 enabled, 0 disabled.
+int shown_item_enabled(int id)
+{
+    for (int i = 0; i < menus_null_last.item_total; i++)
+        if (menus_null_last.item[i].id == id && menus_null_last.item[i].kind == MENU_ITEM_TEXT)
+            return menus_null_last.item[i].disabled ? 0 : 1;
+    return -1;
+}
+
+struct history_step {
+    const char *what;
+    void (*act)();
+    int undo, redo, revert;   // enabled in the floor menu afterwards
+};
+
+TEST_F(EditCommands, UndoRedoAndRevertInTheMenuFollowThePage)
+{
+    static const history_step steps[] = {
+        {"editing just began", [] {}, 0, 0, 0},
+        {"a label made", [] {
+             edit_dialogs_null_queue_label(1, "Note");
+             app_command(APP_COMMAND_NEW_LABEL);
+         }, 1, 0, 1},
+        {"undone", [] { ctrl('Z'); }, 0, 1, 1},
+        {"redone", [] { ctrl('Y'); }, 1, 0, 1},
+        {"undone again", [] { ctrl('Z'); }, 0, 1, 1},
+        {"another label voids the redo step", [] {
+             pre_dialog_mouse_x = 200;
+             edit_dialogs_null_queue_label(1, "Other");
+             app_command(APP_COMMAND_NEW_LABEL);
+         }, 1, 0, 1},
+        {"saved, editing again", [] {
+             app_command(APP_COMMAND_FINISH_EDITING);
+             app_command(APP_COMMAND_EDIT_PAGE);
+         }, 0, 0, 0},
+        {"a label made and deleted", [] {
+             pelmora_options.confirm_object_delete = 0;
+             pre_dialog_mouse_x = -200;
+             edit_dialogs_null_queue_label(1, "Brief");
+             app_command(APP_COMMAND_NEW_LABEL);
+             pick_result = node_total - 1;
+             app_command(APP_COMMAND_DELETE);
+             pick_result = -1;
+         }, 1, 0, 1},
+        {"reverted", [] { app_command(APP_COMMAND_REVERT); app_command(APP_COMMAND_EDIT_PAGE); }, 0, 0, 0},
+    };
+    app_mode = 0;
+    write_page();
+    app_command(APP_COMMAND_EDIT_PAGE);
+    ASSERT_EQ(app_mode, 1);
+    for (const history_step &s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        menus_null_reset();
+        menu_show_menu(MENU_EDIT_FLOOR, -1);
+        ASSERT_EQ(menus_null_shown_total, 1);
+        EXPECT_EQ(shown_item_enabled(MENU_ID_UNDO), s.undo);
+        EXPECT_EQ(shown_item_enabled(MENU_ID_REDO), s.redo);
+        EXPECT_EQ(shown_item_enabled(MENU_ID_REVERT), s.revert);
+    }
 }
 
 // ---- saves that fail ------------------------------------------------------------------------------
