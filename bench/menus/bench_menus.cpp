@@ -59,7 +59,7 @@ static void bench_page()
         action_record *a = node[0].actions[i];
         a->type = ACTION_COMMAND;
         snprintf(a->name, sizeof a->name, "%s", programs[i].c_str() + 9);
-        snprintf(a->command, sizeof a->command, "%s --help", programs[i].c_str());
+        a->command = programs[i] + " --help";
     }
     node[0].action_total = (int)programs.size();
     mouse.x = mouse.y = 100;

@@ -9,8 +9,11 @@
 #include "scene/scene.h"
 #include "storage/options.h"
 #include "storage/xml.h"
+#include "support/utf8.h"
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 int load_page(const char *file_name, const char *title)
 {
@@ -48,12 +51,17 @@ static const char ACTION_START_FAILED[] =
     "Pelmora failed to execute the action.\n\nMake sure that you have specified the full path to the executable.";
 static const char ACTION_PAGE_SUFFIX[] = ".pelm";
 
+// Room for a command of ACTION_COMMAND_MAX characters with the name put in. A longer
+// command is cut here after at least ACTION_COMMAND_MAX + 1 characters' worth of bytes, so
+// what reaches the program starter is still over the limit: it is refused, never run cut.
+static constexpr size_t ACTION_RUN_SIZE = utf8_field_size(ACTION_COMMAND_MAX + 1) + 4 * NODE_NAME_SIZE;
+
 // The node's name put for each spelling of the name variable, in this order.
 static void action_substitute_name(char *command, const char *name)
 {
     static const char *const names[] = {"$NAME", "$name", "${NAME}", "${name}"};
     for (const char *variable : names)
-        variable_substitute(command, variable, name, RUN_TEXT_MAX + 1);
+        variable_substitute(command, variable, name, (int)ACTION_RUN_SIZE);
 }
 
 // A command that names a page file: longer than the suffix and whose first ".pelm" ends it.
@@ -71,29 +79,29 @@ int run_action(int i, int action)
     node_record *n = &node[i];
     if (action < 0 || action >= n->action_total || !n->actions[action])
         return 1;
-    char command[RUN_TEXT_MAX + 1];
-    snprintf(command, sizeof command, "%s", n->actions[action]->command);
-    action_substitute_name(command, n->name);
+    std::vector<char> command(ACTION_RUN_SIZE);
+    utf8_copy(command.data(), n->actions[action]->command.c_str(), command.size());
+    action_substitute_name(command.data(), n->name);
     if (n->type == NODE_PAGE) {
         if (!n->actions[0])
             return 1;
-        char file[RUN_TEXT_MAX + 1], title[NODE_NAME_MAX + 1];
-        snprintf(file, sizeof file, "%s", n->actions[0]->command);
+        // Copies: opening the page replaces the node table the action lives in.
+        const std::string file = n->actions[0]->command;
+        char title[NODE_NAME_SIZE];
         snprintf(title, sizeof title, "%s", n->name);
-        load_page(file, title);
+        load_page(file.c_str(), title);
         return 0;
     }
     if (n->type != NODE_OBJECT)
         return 1;
-    if (action_names_page(command)) {
-        // Copies: opening the page replaces the node table the action lives in.
-        char file[RUN_TEXT_MAX + 1], title[sizeof n->actions[action]->name];
-        snprintf(file, sizeof file, "%s", n->actions[action]->command);
+    if (action_names_page(command.data())) {
+        const std::string file = n->actions[action]->command;
+        char title[sizeof n->actions[action]->name];
         snprintf(title, sizeof title, "%s", n->actions[action]->name);
-        load_page(file, title);
+        load_page(file.c_str(), title);
         return 0;
     }
-    if (run_program(command) == 0)
+    if (run_program(command.data()) == 0)
         return 0;
     sys_message_box(ACTION_START_FAILED, "Pelmora", SYS_MB_OK | SYS_MB_ICONEXCLAMATION);
     return 1;

@@ -76,12 +76,13 @@ void clipboard_copy_node_name(const char *name, int k, char *out)
     std::string base = name;
     clipboard_cut_at(base, " (Copy)");
     clipboard_cut_at(base, " (Copy ");
-    char text[128];
+    char suffix[32];
     if (k == 1)
-        snprintf(text, sizeof text, "%.100s (Copy)", base.c_str());
+        snprintf(suffix, sizeof suffix, " (Copy)");
     else
-        snprintf(text, sizeof text, "%.100s (Copy %d)", base.c_str(), k);
-    utf8_copy(out, text, NODE_NAME_MAX);   // 29 characters and the terminator
+        snprintf(suffix, sizeof suffix, " (Copy %d)", k);
+    base += suffix;
+    utf8_copy_field(out, NODE_NAME_SIZE, base.c_str(), NODE_NAME_MAX - 1);
 }
 
 // Anything at the path, a dangling link included, makes the name taken.
@@ -97,12 +98,11 @@ static int clipboard_duplicate_page_file(node_record *n)
 {
     if (n->action_total < 1 || !n->actions[0])
         return 0;
-    char file[261];
-    str_copy(file, n->actions[0]->command, sizeof file);
+    const std::string file = n->actions[0]->command;
     char candidate[260], path[XML_PATH_SIZE];
     int k = 1;
     for (; k <= CLIPBOARD_COPY_NAMES; k++) {
-        if (clipboard_copy_file_name(file, k, candidate, sizeof candidate) != 0)
+        if (clipboard_copy_file_name(file.c_str(), k, candidate, sizeof candidate) != 0)
             return 1;   // a cut name would be another file's
         xml_resolve_page_name(candidate, path, sizeof path);
         if (!clipboard_path_taken(path))
@@ -111,12 +111,12 @@ static int clipboard_duplicate_page_file(node_record *n)
     if (k > CLIPBOARD_COPY_NAMES)
         return 1;
     char source[XML_PATH_SIZE];
-    xml_resolve_page_name(file, source, sizeof source);
+    xml_resolve_page_name(file.c_str(), source, sizeof source);
     // A failed copy is not reported: the new page object then names a missing page, which
     // opens like any other missing page.
     safe_file_copy(source, path);
-    str_copy(n->actions[0]->command, candidate, sizeof n->actions[0]->command);
-    char name[NODE_NAME_MAX + 1];
+    n->actions[0]->command = candidate;
+    char name[NODE_NAME_SIZE];
     clipboard_copy_node_name(n->name, k, name);
     str_copy(n->name, name, sizeof n->name);
     return 0;

@@ -101,9 +101,9 @@ static const char *app_edit_now_load_message(int result)
 // Opens the page file a new page object made, one level down, still in edit mode.
 static void app_edit_new_page_now(int n)
 {
-    char file[261] = "", title[NODE_NAME_MAX + 1];
+    char file[261] = "", title[NODE_NAME_SIZE];
     if (node[n].action_total > 0 && node[n].actions[0])
-        str_copy(file, node[n].actions[0]->command, sizeof file);
+        str_copy(file, node[n].actions[0]->command.c_str(), sizeof file);
     str_copy(title, node[n].name, sizeof title);
     if (page_edit_save_changes() != 0)
         return;   // the page it leaves must be on disk first
@@ -260,7 +260,7 @@ static void app_delete_page_object(int i)
     redo_reset();
     char file[261] = "";
     if (node[i].action_total > 0 && node[i].actions[0])
-        str_copy(file, node[i].actions[0]->command, sizeof file);
+        str_copy(file, node[i].actions[0]->command.c_str(), sizeof file);
     scene_delete_node_transition(i);
     node_delete_node(i);
     scene_request_redraw();

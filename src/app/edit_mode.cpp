@@ -10,6 +10,7 @@
 #include "support/paths.h"
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <sys/stat.h>
 
 void page_edit_report_save_failure(const char *name)
@@ -47,15 +48,13 @@ static int page_edit_exists(const char *command)
 // at "name.xml" with whatever followed the extension dropped. 1 when the link was rewritten.
 static int page_edit_repair_link(action_record *a)
 {
-    char *xml_at = strstr(a->command, ".xml");
-    if (!xml_at || page_edit_exists(a->command))
+    const size_t stem = a->command.find(".xml");
+    if (stem == std::string::npos || page_edit_exists(a->command.c_str()))
         return 0;
-    const size_t stem = (size_t)(xml_at - a->command);
-    char candidate[sizeof a->command];
-    snprintf(candidate, sizeof candidate, "%.*s.pelm", (int)stem, a->command);
-    if (!page_edit_exists(candidate))
-        snprintf(candidate, sizeof candidate, "%.*s.xml", (int)stem, a->command);
-    str_copy(a->command, candidate, sizeof a->command);
+    std::string candidate = a->command.substr(0, stem) + ".pelm";
+    if (!page_edit_exists(candidate.c_str()))
+        candidate = a->command.substr(0, stem) + ".xml";
+    a->command = candidate;
     return 1;
 }
 

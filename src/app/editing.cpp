@@ -35,7 +35,7 @@ int dialog_edit_label()
     node_record *n = &node[id];
     redo_reset();
     n->type = NODE_LABEL;
-    utf8_copy(n->description, text, NODE_DESCRIPTION_MAX + 1);
+    utf8_copy_field(n->description, sizeof n->description, text, NODE_DESCRIPTION_MAX);
     snprintf(n->name, sizeof n->name, "_lbl%dlbl_", node_label_total);
     node_label_total++;
     if (!editing) {

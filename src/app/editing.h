@@ -72,7 +72,7 @@ constexpr int CLIPBOARD_COPY_NAMES = 1000;   // candidate page file names tried
 // stays ".xml"; an earlier "_copy_" suffix is replaced). 0 made, 1 it does not fit cap.
 int clipboard_copy_file_name(const char *file, int k, char *out, size_t cap);
 // The name of the k-th copy of a node: "Work" -> "Work (Copy)", "Work (Copy 2)", earlier
-// " (Copy...)" suffixes replaced, at most 29 characters (out holds NODE_NAME_MAX + 1 bytes).
+// " (Copy...)" suffixes replaced, at most 29 characters (out holds NODE_NAME_SIZE bytes).
 void clipboard_copy_node_name(const char *name, int k, char *out);
 
 // ---- edit mode (edit_mode.cpp) -----------------------------------------------------------

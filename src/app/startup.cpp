@@ -146,7 +146,7 @@ int open_page_from_command_line(const char *text)
     // A path cut to fit would name another file: refuse it as unreadable instead.
     if (!app_command_line_path(text, path, sizeof path))
         return PAGE_READ_UNREADABLE;
-    char title[41];
+    char title[PAGE_TITLE_SIZE];
     generate_page_name_from_file_name(path, title);
     int result = scene_load_page(path, title);
     if (result == PAGE_READ_OK)

@@ -172,7 +172,7 @@ static int undo_actions_differ(const node_record *a, const node_record *b)
             return 1;
         if ((x->type == ACTION_COMMAND || x->type == ACTION_SUBMENU) && strcmp(x->name, y->name) != 0)
             return 1;
-        if (x->type == ACTION_COMMAND && strcmp(x->command, y->command) != 0)
+        if (x->type == ACTION_COMMAND && x->command != y->command)
             return 1;
     }
     return 0;

@@ -2,6 +2,7 @@
 // from one folder to another, renaming every file with one extension to another, and
 // turning a page file name into a readable page title.
 #include "commands/misc.h"
+#include "page/node.h"
 #include "support/safe_file.h"
 #include "support/utf8.h"
 #include <cctype>
@@ -16,7 +17,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-static const int MISC_TITLE_LENGTH = 40;
 
 // Shell wildcard rules: "*" and "?" do not match a leading "." (hidden files, and the
 // temporary files copy_files leaves while it works, are never picked up).
@@ -131,7 +131,7 @@ static int misc_starts_word(char previous)
 
 void generate_page_name_from_file_name(const char *file_name, char *out)
 {
-    char title[MISC_TITLE_LENGTH + 1];
+    char title[PAGE_TITLE_SIZE];
     memset(title, 0, sizeof title);
     if (!file_name || !file_name[0]) {
         out[0] = 0;
@@ -139,13 +139,13 @@ void generate_page_name_from_file_name(const char *file_name, char *out)
     }
     const char *slash = strrchr(file_name, '/');
     const char *base = slash ? slash + 1 : file_name;
-    memcpy(title, base, utf8_cut_length(base, strlen(base), MISC_TITLE_LENGTH));
+    memcpy(title, base, utf8_cut(base, strlen(base), PAGE_TITLE_MAX, sizeof title - 1));
     char *dot = strrchr(title, '.');
     if (dot)
         *dot = 0;
     // A word starts at the beginning and after a space, "-", "_", ".", "(" or ")"; the
     // test looks at the character as already processed, so "__x" gives "  X".
-    for (int i = 0; i < MISC_TITLE_LENGTH; i++) {
+    for (int i = 0; title[i]; i++) {
         unsigned char c = (unsigned char)title[i];
         if (i == 0 || misc_starts_word(title[i - 1]))
             c = (unsigned char)toupper(c);
@@ -153,6 +153,5 @@ void generate_page_name_from_file_name(const char *file_name, char *out)
             c = ' ';
         title[i] = (char)c;
     }
-    memcpy(out, title, MISC_TITLE_LENGTH);
-    out[MISC_TITLE_LENGTH] = 0;
+    memcpy(out, title, strlen(title) + 1);
 }

@@ -4,6 +4,7 @@
 #include "support/paths.h"
 #include "support/utf8.h"
 #include <cstring>
+#include <utility>
 
 int action_tree_index(const action_tree *t, int tree_id)
 {
@@ -96,7 +97,7 @@ static void action_tree_build_order(action_tree *t)
 
 void action_tree_load(action_tree *t, const node_record *n)
 {
-    memset(t, 0, sizeof *t);
+    *t = action_tree();
     t->selected = -1;
     int total = n ? n->action_total : 0;
     if (total > MAX_ACTIONS)
@@ -156,10 +157,11 @@ void action_tree_keep_edits(action_tree *t, int type_index, const char *command)
     a->type = type_index;
     if (a->type == ACTION_SEPARATOR)
         a->name[0] = 0;
+    // Whole: the edit limits what is typed, and a longer command the page had stays as it was.
     if (a->type == ACTION_COMMAND)
-        utf8_copy(a->command, command, ACTION_TREE_COMMAND_MAX + 1);
+        a->command = command;
     else
-        a->command[0] = 0;
+        a->command.clear();
 }
 
 int action_tree_set_type(action_tree *t, int type)
@@ -180,7 +182,7 @@ int action_tree_set_name(action_tree *t, int tree_id, const char *name)
     action_record *a = action_tree_find(t, tree_id);
     if (!a || a->type == ACTION_SEPARATOR)
         return 1;
-    utf8_copy(a->name, name, ACTION_TREE_NAME_MAX + 1);
+    utf8_copy_field(a->name, sizeof a->name, name, ACTION_TREE_NAME_MAX);
     return 0;
 }
 
@@ -195,7 +197,7 @@ int action_tree_new(action_tree *t)
         owner = sel->type == ACTION_SUBMENU ? sel->tree_id : sel->owner;
     }
     action_record *a = &t->action[t->total];
-    memset(a, 0, sizeof *a);
+    *a = action_record();
     a->type = ACTION_COMMAND;
     a->owner = owner;
     str_copy(a->name, "New action", sizeof a->name);
@@ -216,7 +218,8 @@ int action_tree_delete_asks(const action_tree *t)
 static void action_tree_remove(action_tree *t, int tree_id)
 {
     int i = action_tree_index(t, tree_id);
-    memmove(&t->action[i], &t->action[i + 1], sizeof(action_record) * (t->total - i - 1));
+    for (int k = i; k + 1 < t->total; k++)
+        t->action[k] = std::move(t->action[k + 1]);
     int p = action_tree_position(t, tree_id);
     memmove(&t->order[p], &t->order[p + 1], sizeof(int) * (t->total - p - 1));
     t->total--;
@@ -346,7 +349,7 @@ void action_tree_get_controls(const action_tree *t, action_tree_controls *c)
     if (a->type == ACTION_COMMAND) {
         c->command_enabled = 1;
         c->command_label_grey = 0;
-        c->command = a->command;
+        c->command = a->command.c_str();
     } else if (a->type == ACTION_SUBMENU && action_tree_children(t, a->tree_id) > 0) {
         c->type_enabled = 0;
     }

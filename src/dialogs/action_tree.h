@@ -28,8 +28,8 @@ struct action_tree_controls {
     const char *command;       // what the command edit shows
 };
 
-constexpr int ACTION_TREE_NAME_MAX = 60;      // bytes of a name, cut on a character boundary
-constexpr int ACTION_TREE_COMMAND_MAX = 260;
+constexpr int ACTION_TREE_NAME_MAX = ACTION_NAME_MAX;   // characters of a name
+constexpr int ACTION_TREE_COMMAND_MAX = 260;            // characters a user types into a command
 
 // Loads the working copy from n's actions (n null or without actions: empty); the first
 // item of the tree is selected.
@@ -48,12 +48,12 @@ const char *action_tree_item_text(const action_record *a);
 int action_tree_children(const action_tree *t, int tree_id);
 
 // Keeps the controls' values in the selected action: type = the type list's index, a
-// separator's name emptied, a command takes command (cut to 260 bytes), others none.
+// separator's name emptied, a command takes command whole, others none.
 void action_tree_keep_edits(action_tree *t, int type_index, const char *command);
 // Gives the selected action another type. 0 changed; 1 refused (no selection, the same
 // type, a submenu that holds items, or a submenu inside a submenu).
 int action_tree_set_type(action_tree *t, int type);
-// Sets an action's name, cut to 60 bytes; a separator's name stays empty. 0 set, 1 not.
+// Sets an action's name, cut to 60 characters; a separator's name stays empty. 0 set, 1 not.
 int action_tree_set_name(action_tree *t, int tree_id, const char *name);
 
 // Adds "New action" placed by the selection and selects it. Its tree id, or -1 at 50.

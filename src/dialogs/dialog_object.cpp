@@ -47,7 +47,7 @@ static int dialog_object_first_model(int node_id)
 
 void dialog_object_open(dialog_object_state *s)
 {
-    memset(s, 0, sizeof *s);
+    *s = dialog_object_state();
     s->node_id = dialog_object_node_id;
     if (s->node_id >= node_total)
         s->node_id = -1;
@@ -84,8 +84,8 @@ int dialog_object_confirm(dialog_object_state *s)
     redo_reset();
     node_record *n = &node[id];
     n->type = NODE_OBJECT;
-    utf8_copy(n->name, s->name, NODE_NAME_MAX + 1);
-    utf8_copy(n->description, s->description, NODE_DESCRIPTION_MAX + 1);
+    utf8_copy_field(n->name, sizeof n->name, s->name, NODE_NAME_MAX);
+    utf8_copy_field(n->description, sizeof n->description, s->description, NODE_DESCRIPTION_MAX);
     if (s->node_id < 0) {
         n->x = n->last_x = dialog_object_mouse_x + scene_floor.x;
         n->y = n->last_y = dialog_object_mouse_y + scene_floor.y;
@@ -115,8 +115,8 @@ int dialog_object_delete_selected(dialog_object_state *s)
 void dialog_object_test_text(const char *command, const char *name, char *out)
 {
     static const char *const variables[] = {"$NAME", "$name", "${NAME}", "${name}"};
-    char typed[NODE_NAME_MAX + 1];
-    utf8_copy(typed, name, sizeof typed);
+    char typed[NODE_NAME_SIZE];
+    utf8_copy_field(typed, sizeof typed, name, NODE_NAME_MAX);
     utf8_copy(out, command, RUN_TEXT_MAX + 1);
     for (const char *v : variables)
         variable_substitute(out, v, typed, RUN_TEXT_MAX + 1);

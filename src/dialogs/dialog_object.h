@@ -7,8 +7,8 @@
 
 struct dialog_object_state {
     int node_id;                              // -1 for a new object
-    char name[NODE_NAME_MAX + 1];
-    char description[NODE_DESCRIPTION_MAX + 1];
+    char name[NODE_NAME_SIZE];
+    char description[NODE_DESCRIPTION_SIZE];
     dialog_models models;
     action_tree actions;
 };

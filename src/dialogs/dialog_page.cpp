@@ -50,7 +50,7 @@ void dialog_page_open(dialog_page_state *s)
         utf8_copy(s->name, n->name, sizeof s->name);
         utf8_copy(s->description, n->description, sizeof s->description);
         if (n->action_total > 0 && n->actions[0])
-            utf8_copy(s->file_name, n->actions[0]->command, sizeof s->file_name);
+            utf8_copy(s->file_name, n->actions[0]->command.c_str(), sizeof s->file_name);
         s->link_existing = 1;
         use_existing_page_file = 0;
     } else {
@@ -141,13 +141,13 @@ int dialog_page_confirm(dialog_page_state *s, int *written)
     node_record *n = &node[id];
     n->type = NODE_PAGE;
     if (use_existing_page_file == 0 && !s->name[0]) {
-        char title[41];
+        char title[PAGE_TITLE_SIZE];
         generate_page_name_from_file_name(file_name, title);
-        utf8_copy(n->name, title, NODE_NAME_MAX + 1);
+        utf8_copy_field(n->name, sizeof n->name, title, NODE_NAME_MAX);
     } else {
-        utf8_copy(n->name, s->name, NODE_NAME_MAX + 1);
+        utf8_copy_field(n->name, sizeof n->name, s->name, NODE_NAME_MAX);
     }
-    utf8_copy(n->description, s->description, NODE_DESCRIPTION_MAX + 1);
+    utf8_copy_field(n->description, sizeof n->description, s->description, NODE_DESCRIPTION_MAX);
     if (s->node_id < 0) {
         n->x = n->last_x = dialog_page_mouse_x + scene_floor.x;
         n->y = n->last_y = dialog_page_mouse_y + scene_floor.y;
@@ -159,10 +159,10 @@ int dialog_page_confirm(dialog_page_state *s, int *written)
     node_set_model_dimensions(id);
     action_allocate_action(&n->actions[0]);
     action_record *a = n->actions[0];
-    memset(a, 0, sizeof *a);
+    *a = action_record();
     a->type = ACTION_COMMAND;
     a->owner = 0;
-    str_copy(a->command, file_name, sizeof a->command);
+    a->command = file_name;
     n->action_total = 1;
     if (s->node_id < 0)
         node_total++;

@@ -7,8 +7,8 @@
 
 struct dialog_page_state {
     int node_id;                                // -1 for a new page object
-    char name[NODE_NAME_MAX + 1];
-    char description[NODE_DESCRIPTION_MAX + 1];
+    char name[NODE_NAME_SIZE];
+    char description[NODE_DESCRIPTION_SIZE];
     char file_name[261];                        // the file name edit
     int link_existing;                          // "Link to an existing page file" ticked
     dialog_models models;

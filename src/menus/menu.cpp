@@ -37,7 +37,7 @@ static menu_item *menu_item_insert(menu_tree *tree, int at, int popup, int kind,
     menu_item *item = &tree->item[at];
     memset(item, 0, sizeof *item);
     item->kind = kind;
-    utf8_copy(item->text, text ? text : "", sizeof item->text);
+    utf8_copy_field(item->text, sizeof item->text, text ? text : "", MENU_TEXT_MAX);
     item->image_kind = MENU_IMAGE_NONE;
     item->id = id;
     item->popup = popup;

@@ -5,11 +5,12 @@
 #pragma once
 #include <cstdint>
 #include "menus/menu_bitmap.h"
+#include "support/utf8.h"
 
 enum { MENU_ITEM_TEXT = 0, MENU_ITEM_SEPARATOR = 1, MENU_ITEM_TITLE = 2 };
 enum { MENU_IMAGE_NONE = 0, MENU_IMAGE_BITMAP = 1, MENU_IMAGE_ICON = 2 };
 
-constexpr int MENU_TEXT_MAX = 63;     // bytes of an item's text, cut on a character boundary
+constexpr int MENU_TEXT_MAX = 63;     // characters of an item's text, cut on a whole character
 constexpr int MENU_ITEM_MAX = 128;    // items of one menu and all its submenus
 constexpr int MENU_POPUP_MAX = 52;    // the top-level menu, 50 action submenus, "Page Color"
 // Submenu entries are numbered from this counter, which grows through the run; it wraps
@@ -19,7 +20,7 @@ constexpr int MENU_SUBMENU_ID_LAST = 999;
 
 struct menu_item {
     int kind;                       // MENU_ITEM_*
-    char text[MENU_TEXT_MAX + 1];
+    char text[utf8_field_size(MENU_TEXT_MAX)];
     int image_kind;                 // MENU_IMAGE_*
     const menu_bitmap *bitmap;      // owned by whoever loaded it (the menu pictures)
     const menu_bitmap *icon;        // owned by the icon cache

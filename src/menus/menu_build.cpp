@@ -16,7 +16,7 @@ static void menu_add_pictured(menu_tree *t, int popup, int id, const char *text,
 
 static void menu_add_command(menu_tree *t, int popup, int j, const action_record *a, const menu_page_state *s)
 {
-    char text[MENU_TEXT_MAX + 1];
+    char text[sizeof a->name + 16];
     if (a->name[0])
         snprintf(text, sizeof text, "%s", a->name);
     else
@@ -24,7 +24,7 @@ static void menu_add_command(menu_tree *t, int popup, int j, const action_record
     const int id = MENU_ID_ACTION_FIRST + j;
     menu_item_add_item(t, popup, id, text);
     if (s->action_menu_icons == 1)
-        menu_item_add_icon(t, popup, id, menu_icon_cache_get_command_icon(a->icon[0] ? a->icon : a->command));
+        menu_item_add_icon(t, popup, id, menu_icon_cache_get_command_icon(a->icon.empty() ? a->command.c_str() : a->icon.c_str()));
 }
 
 static void menu_build_object_actions(menu_tree *t, const node_record *n, const menu_page_state *s)

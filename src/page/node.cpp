@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 node_record node[MAX_NODES];
 int32_t node_total;
@@ -109,8 +110,8 @@ void node_copy_node2(node_record *dst, const node_record *src)
     memcpy(dst->actions, own_slots, sizeof own_slots);
     dst->pick_name = own_pick_name;
 
-    utf8_copy(dst->name, src->name, NODE_NAME_MAX + 1);
-    utf8_copy(dst->description, src->description, NODE_DESCRIPTION_MAX + 1);
+    utf8_copy_field(dst->name, sizeof dst->name, src->name, NODE_NAME_MAX);
+    utf8_copy_field(dst->description, sizeof dst->description, src->description, NODE_DESCRIPTION_MAX);
     utf8_copy(dst->model_file, src->model_file, sizeof dst->model_file);
     int total = src->action_total;
     if (total < 0)
@@ -122,7 +123,7 @@ void node_copy_node2(node_record *dst, const node_record *src)
         if (src->actions[i])
             action_copy_action(dst->actions[i], src->actions[i]);
         else
-            memset(dst->actions[i], 0, sizeof *dst->actions[i]);
+            *dst->actions[i] = action_record();
     }
     dst->action_total = total;
 }
@@ -262,35 +263,41 @@ void action_allocate_action(action_record **slot)
 {
     if (*slot)
         return;
-    *slot = static_cast<action_record *>(calloc(1, sizeof(action_record)));
+    *slot = new (std::nothrow) action_record();
     if (!*slot) {
         fputs("Pelmora: out of memory for an action record\n", stderr);
         abort();
     }
 }
 
-// Texts only where the type uses them; the others are made empty.
+// Texts only where the type uses them; the others are made empty. Commands and icon paths
+// are copied whole: a cut copy of an over-long command would be one that runs.
 void action_copy_action(action_record *dst, const action_record *src)
 {
     if (dst == src)
         return;
     dst->type = src->type;
     dst->owner = src->owner;
-    if (src->type == ACTION_COMMAND || src->type == ACTION_SUBMENU)
-        utf8_copy(dst->name, src->name, sizeof dst->name);
-    else
-        dst->name[0] = 0;
-    if (src->type == ACTION_COMMAND) {
-        utf8_copy(dst->command, src->command, sizeof dst->command);
-        utf8_copy(dst->icon, src->icon, sizeof dst->icon);
+    if (src->type == ACTION_COMMAND || src->type == ACTION_SUBMENU) {
+        // Never read past the source's field, even when it lacks a terminator.
+        const size_t length = strnlen(src->name, sizeof src->name);
+        const size_t kept = utf8_cut(src->name, length, ACTION_NAME_MAX, sizeof dst->name - 1);
+        memmove(dst->name, src->name, kept);
+        dst->name[kept] = 0;
     } else {
-        dst->command[0] = 0;
-        dst->icon[0] = 0;
+        dst->name[0] = 0;
+    }
+    if (src->type == ACTION_COMMAND) {
+        dst->command = src->command;
+        dst->icon = src->icon;
+    } else {
+        dst->command.clear();
+        dst->icon.clear();
     }
     dst->tree_id = src->tree_id;
 }
 
 void action_free_action(action_record **slot)
 {
-    free(*slot);
+    delete *slot;
 }

@@ -2,7 +2,9 @@
 // Nodes are identified by their index; deleting one renumbers the nodes behind it and
 // the link ends that point to them. Only one page is held at a time.
 #pragma once
+#include "support/utf8.h"
 #include <cstdint>
+#include <string>
 
 enum { NODE_OBJECT = 1, NODE_PAGE = 2, NODE_LABEL = 3 };
 enum { ACTION_COMMAND = 0, ACTION_SEPARATOR = 1, ACTION_SUBMENU = 2 };
@@ -10,18 +12,30 @@ enum { ACTION_COMMAND = 0, ACTION_SEPARATOR = 1, ACTION_SUBMENU = 2 };
 constexpr int MAX_NODES = 255;
 constexpr int MAX_LINKS = 255;
 constexpr int MAX_ACTIONS = 50;
+// Text limits count characters, whatever their bytes in UTF-8; each field holds its limit
+// of 4-byte characters (utf8_field_size).
 constexpr int NODE_NAME_MAX = 30;          // characters of a node name
 constexpr int NODE_DESCRIPTION_MAX = 50;   // characters of a description or label text
+constexpr int ACTION_NAME_MAX = 60;        // characters of an action's menu text
+constexpr int PAGE_TITLE_MAX = 40;         // characters of a page title
+constexpr size_t NODE_NAME_SIZE = utf8_field_size(NODE_NAME_MAX);
+constexpr size_t NODE_DESCRIPTION_SIZE = utf8_field_size(NODE_DESCRIPTION_MAX);
+constexpr size_t ACTION_NAME_SIZE = utf8_field_size(ACTION_NAME_MAX);
+constexpr size_t PAGE_TITLE_SIZE = utf8_field_size(PAGE_TITLE_MAX);
 // Characters of an action's command or icon path that the program keeps and runs; a longer
 // command read from a file is never cut into one that runs, and running it is refused.
 constexpr int ACTION_COMMAND_MAX = 4096;
 
+// Commands and icon paths take the room their text needs: the page reader keeps them as
+// the file has them, so a command longer than ACTION_COMMAND_MAX stays longer (and is
+// refused when run) rather than being cut into another command. Records are made with
+// new and copied with action_copy_action.
 struct action_record {
     int32_t type;
     int32_t owner;
-    char name[61];
-    char command[261];
-    char icon[261];
+    char name[ACTION_NAME_SIZE];
+    std::string command;
+    std::string icon;
     int32_t tree_id;
 };
 
@@ -29,8 +43,8 @@ struct node_record {
     int32_t type;
     int32_t model_id;
     int32_t mouse_state;   // 0 none, 1 hover, 2 grabbed, 4 hidden
-    char name[NODE_NAME_MAX + 1];
-    char description[53];   // NODE_DESCRIPTION_MAX characters; the record keeps two spare
+    char name[NODE_NAME_SIZE];
+    char description[NODE_DESCRIPTION_SIZE];
     int32_t pick_name;
     int32_t effect_state;
     int32_t effect_frame;

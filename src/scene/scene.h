@@ -77,7 +77,7 @@ struct template_record {
 };
 
 struct scene_stack_entry {
-    char title[41];
+    char title[PAGE_TITLE_SIZE];
     char file_name[260];
     float x, y, z;
     int zoom_level;
@@ -85,7 +85,7 @@ struct scene_stack_entry {
 };
 
 extern scene_floor_record scene_floor;
-extern char scene_page_title[41];
+extern char scene_page_title[PAGE_TITLE_SIZE];
 extern char scene_page_file_name[260];
 extern int scene_changed;
 extern int scene_redraw_flag;

@@ -11,7 +11,7 @@
 #include <cstring>
 
 scene_floor_record scene_floor;
-char scene_page_title[41];
+char scene_page_title[PAGE_TITLE_SIZE];
 char scene_page_file_name[260];
 int scene_changed;
 int scene_redraw_flag;
@@ -136,7 +136,7 @@ int scene_load_page(const char *name, const char *title)
     if (name != scene_page_file_name)
         str_copy(scene_page_file_name, name, sizeof scene_page_file_name);
     if (title != scene_page_title)
-        utf8_copy(scene_page_title, title, sizeof scene_page_title);
+        utf8_copy_field(scene_page_title, sizeof scene_page_title, title, PAGE_TITLE_MAX);
     scene_floor.previous_colour_default = scene_floor.colour_default;
     for (int i = 0; i < 4; i++)
         scene_floor.previous_colour[i] = scene_floor.colour[i];
@@ -194,7 +194,7 @@ int scene_stack_pop()
 {
     if (scene_stack_depth < 1)
         return 0;
-    char kept_title[41], kept_file[260];
+    char kept_title[PAGE_TITLE_SIZE], kept_file[260];
     utf8_copy(kept_title, scene_page_title, sizeof kept_title);
     str_copy(kept_file, scene_page_file_name, sizeof kept_file);
     float kept_x = scene_floor.x, kept_y = scene_floor.y, kept_z = scene_floor.z;

@@ -28,7 +28,6 @@ char *xml;
 int xml_length;
 int xml_pointer;
 
-static constexpr int XML_LINE_MAX = 998;   // longest piece of a line the scanner takes at once
 static_assert(READ_FILE_PAGE_CAP < INT_MAX - 2, "positions in the kept text are ints");
 
 static void xml_search_reset();
@@ -73,8 +72,7 @@ static int xml_copy_run(char *buf, int out, int from, int to, xml_scan_state *s)
     return out;
 }
 
-// Keeps one piece of a line (at most 998 characters, ending at its line end if it has
-// one) when it starts with an element: leading blanks skipped, declarations ("<?") and
+// Keeps one line (ending at its line end if it has one) when it starts with an element: leading blanks skipped, declarations ("<?") and
 // comments ("<!") dropped, line ends left out, trailing blanks of the buffer removed.
 // NUL bytes count as absent, so binary junk can never hide the text behind it.
 // Writes at out (never beyond the piece's own start, so the buffer is compacted in place)
@@ -91,7 +89,7 @@ static int xml_keep_piece(char *buf, int out, int start, int end, xml_scan_state
         after++;
     if (after < end && (buf[after] == '?' || buf[after] == '!'))
         return out;
-    // A piece holds a line end only as its last character. Trailing blanks are cut from
+    // A line holds its line end only as its last character. Trailing blanks are cut from
     // the source, where the carriage returns and NULs among them are still present: they
     // are dropped anyway, so this is what trimming the copy would leave. The "<" at k stops it.
     int body_end = buf[end - 1] == '\n' ? end - 1 : end;
@@ -107,6 +105,8 @@ static int xml_keep_piece(char *buf, int out, int start, int end, xml_scan_state
 // and compacted there, so reading takes about the file's size in memory, plus the tag
 // index (never more than that again, and near it only for files dense with tags). Each
 // kept line is listed in the tag index right after it is copied, while still in cache.
+// Lines are kept whole whatever their length, so no text (a long command above all) is
+// ever cut where a line would have been split.
 int xml_load_file(const char *path)
 {
     xml_unload_file();
@@ -121,9 +121,8 @@ int xml_load_file(const char *path)
     int out = 0;
     int start = 0;
     while (start < got) {
-        int limit = got - start < XML_LINE_MAX ? got : start + XML_LINE_MAX;
-        const char *line_end = static_cast<const char *>(memchr(buf + start, '\n', (size_t)(limit - start)));
-        int end = line_end ? (int)(line_end - buf) + 1 : limit;
+        const char *line_end = static_cast<const char *>(memchr(buf + start, '\n', (size_t)(got - start)));
+        int end = line_end ? (int)(line_end - buf) + 1 : got;
         int kept_from = out;
         out = xml_keep_piece(buf, out, start, end, &state);
         if (out > kept_from)
@@ -183,9 +182,10 @@ static xml_tag_entry xml_tag_table[XML_TAG_SLOTS];
 static int xml_tag_distinct;
 static xml_token *xml_tokens;
 // For each token, how far its item's end (the next "<" after it, or the end of the text)
-// lies behind its position; a kept line is at most 998 characters, so it fits.
+// lies behind its position; XML_SPAN_FAR for an item too long for the field, whose end is
+// looked for in the text when it is asked for.
 static uint16_t *xml_token_spans;
-static_assert(XML_LINE_MAX <= UINT16_MAX, "item spans fit their field");
+static constexpr uint16_t XML_SPAN_FAR = UINT16_MAX;
 static int xml_token_total;
 static int xml_token_cap;
 static int xml_index_complete;   // 1 while every token of the kept text is listed
@@ -318,7 +318,7 @@ static void xml_index_add(const char *text, int position, int length, int item_e
     int t = xml_token_total;
     xml_tokens[t].position = position;   // in place before the lookup compares against it
     xml_tokens[t].next = -1;
-    xml_token_spans[t] = (uint16_t)(item_end - position);
+    xml_token_spans[t] = item_end - position < XML_SPAN_FAR ? (uint16_t)(item_end - position) : XML_SPAN_FAR;
     xml_tag_entry *e = xml_tag_lookup(text, p, length, hash, 1);
     if (!e) {
         xml_index_complete = 0;
@@ -369,6 +369,17 @@ static void xml_index_line(const char *text, int start, int end)
     }
 }
 
+// Where the item behind token t ends: the next "<" after the tag, or the end of the text.
+static int xml_token_item_end(int t)
+{
+    const int position = xml_tokens[t].position;
+    if (xml_token_spans[t] != XML_SPAN_FAR)
+        return position + xml_token_spans[t];
+    const int text_end = xml_length - 1;
+    const void *next = memchr(xml + position + 1, '<', (size_t)(text_end - position - 1));
+    return next ? (int)(static_cast<const char *>(next) - xml) : text_end;
+}
+
 // The length of tag; *token is 1 when tag has the form the index lists.
 static size_t xml_tag_length(const char *tag, int *token)
 {
@@ -396,7 +407,7 @@ static int xml_index_find(const char *tag, size_t length, int from, int *item_en
             t = xml_tokens[t].next;
         e->cursor = t;
         e->cursor_at = t < 0 ? INT_MAX : xml_tokens[t].position;
-        e->cursor_item_end = t < 0 ? -1 : xml_tokens[t].position + xml_token_spans[t];
+        e->cursor_item_end = t < 0 ? -1 : xml_token_item_end(t);
         // The tag's next token is wanted when the reader has passed this one; the index
         // has long left the cache by then, so it is fetched ahead.
         if (t >= 0 && xml_tokens[t].next >= 0) {
@@ -514,26 +525,35 @@ int xml_get_element(const char *open_tag, const char *close_tag)
     return xml_find_element(open_tag, close_tag, &item_end);
 }
 
-// Like xml_get_item, but out holds cap characters including the terminator (at most
-// XML_ITEM_SIZE). The kept text holds no NUL, so the item ends at the next "<" or at the
-// end, and is copied in one piece.
-static int xml_take_item(const char *open_tag, const char *close_tag, char *out, int cap)
+// Finds the element and its item: *from where the item starts, *end where it ends (the
+// next "<" or the end of the text; the kept text holds no NUL). xml_pointer is left on
+// the end. 1 when the element is not found (nothing moves).
+static int xml_find_item(const char *open_tag, const char *close_tag, int *from, int *end)
 {
-    int end;
-    if (xml_find_element(open_tag, close_tag, &end) != 0)
+    if (xml_find_element(open_tag, close_tag, end) != 0)
         return 1;
-    int from = xml_pointer;
-    if (end < 0) {
+    *from = xml_pointer;
+    if (*end < 0) {
         int text_end = xml_length - 1;
-        const void *next = memchr(xml + from, '<', (size_t)(text_end - from));
-        end = next ? (int)(static_cast<const char *>(next) - xml) : text_end;
+        const void *next = memchr(xml + *from, '<', (size_t)(text_end - *from));
+        *end = next ? (int)(static_cast<const char *>(next) - xml) : text_end;
     }
-    xml_pointer = end;
+    xml_pointer = *end;
+    return 0;
+}
+
+// Like xml_get_item, but out holds cap bytes including the terminator (at most
+// XML_ITEM_SIZE) and at most max_chars characters; the item is copied in one piece.
+static int xml_take_item(const char *open_tag, const char *close_tag, char *out, int cap, size_t max_chars)
+{
+    int from, end;
+    if (xml_find_item(open_tag, close_tag, &from, &end) != 0)
+        return 1;
     if (cap <= 0)
         return 0;
     if (cap > XML_ITEM_SIZE)
         cap = XML_ITEM_SIZE;
-    int n = (int)utf8_cut_length(xml + from, (size_t)(end - from), (size_t)(cap - 1));
+    int n = (int)utf8_cut(xml + from, (size_t)(end - from), max_chars, (size_t)(cap - 1));
     xml_copy_item(out, xml + from, n);
     out[n] = 0;
     return 0;
@@ -544,7 +564,7 @@ static int xml_take_item(const char *open_tag, const char *close_tag, char *out,
 // (out and xml_pointer unchanged).
 int xml_get_item(const char *open_tag, const char *close_tag, char *out)
 {
-    return xml_take_item(open_tag, close_tag, out, XML_ITEM_SIZE);
+    return xml_take_item(open_tag, close_tag, out, XML_ITEM_SIZE, SIZE_MAX);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -619,10 +639,22 @@ int xml_rename_to_pelm(char *text, int cap)
 // ---------------------------------------------------------------------------------------
 // Page reader
 
-// Reads one element of the current node into dst (cut to cap including the terminator).
-static int xml_read_text(const char *open_tag, const char *close_tag, char *dst, int cap)
+// Reads one element of the current node into a field of max_chars characters (dst holds
+// utf8_field_size(max_chars) bytes), cut on a whole character.
+static int xml_read_text(const char *open_tag, const char *close_tag, char *dst, int max_chars)
 {
-    return xml_take_item(open_tag, close_tag, dst, cap);
+    return xml_take_item(open_tag, close_tag, dst, (int)utf8_field_size(max_chars), (size_t)max_chars);
+}
+
+// Reads one element whole, whatever its length: commands and paths, which a cut would
+// turn into other ones. dst is left alone when the element is missing.
+static int xml_read_whole(const char *open_tag, const char *close_tag, std::string *dst)
+{
+    int from, end;
+    if (xml_find_item(open_tag, close_tag, &from, &end) != 0)
+        return 1;
+    dst->assign(xml + from, (size_t)(end - from));
+    return 0;
 }
 
 static int xml_read_float(const char *open_tag, const char *close_tag, float *dst)
@@ -639,8 +671,8 @@ static void xml_clear_action(action_record *a)
     a->type = ACTION_COMMAND;
     a->owner = 0;
     a->name[0] = 0;
-    a->command[0] = 0;
-    a->icon[0] = 0;
+    a->command.clear();
+    a->icon.clear();
     a->tree_id = 0;
 }
 
@@ -696,9 +728,9 @@ static int xml_read_model_node(int id)
 {
     node_record *n = &node[id];
     char item[XML_ITEM_SIZE];
-    if (xml_read_text("<name>", "</node>", n->name, sizeof n->name) != 0)
+    if (xml_read_text("<name>", "</node>", n->name, NODE_NAME_MAX) != 0)
         return 1;
-    if (xml_read_text("<description>", "</node>", n->description, 51) != 0)
+    if (xml_read_text("<description>", "</node>", n->description, NODE_DESCRIPTION_MAX) != 0)
         return 1;
     if (xml_read_float("<x_position>", "</node>", &n->x) != 0)
         return 1;
@@ -730,17 +762,17 @@ static void xml_read_action_list(node_record *n)
                 a->type = ACTION_COMMAND;
                 if (xml_get_item("<owner>", "</action>", item) == 0)
                     a->owner = xml_atoi(item);
-                xml_read_text("<name>", "</action>", a->name, sizeof a->name);
-                xml_read_text("<command>", "</action>", a->command, sizeof a->command);
+                xml_read_text("<name>", "</action>", a->name, ACTION_NAME_MAX);
+                xml_read_whole("<command>", "</action>", &a->command);
                 // The icon is fenced by its own close tag, as the files were always read.
-                xml_read_text("<icon>", "</icon>", a->icon, sizeof a->icon);
+                xml_read_whole("<icon>", "</icon>", &a->icon);
             } else if (strcmp(type, "separator") == 0) {
                 a->type = ACTION_SEPARATOR;
                 if (xml_get_item("<owner>", "</action>", item) == 0)
                     a->owner = xml_atoi(item);
             } else if (strcmp(type, "submenu") == 0) {
                 a->type = ACTION_SUBMENU;
-                xml_read_text("<name>", "</action>", a->name, sizeof a->name);
+                xml_read_text("<name>", "</action>", a->name, ACTION_NAME_MAX);
             }
         }
         count++;
@@ -759,22 +791,22 @@ static int xml_read_action_pairs(node_record *n)
     };
     int count = 0;
     for (int p = 0; p < 3; p++) {
-        char name[XML_ITEM_SIZE];
-        char command[XML_ITEM_SIZE];
-        if (xml_get_item(pair_tags[p][0], "</node>", name) != 0)
+        char name[ACTION_NAME_SIZE];
+        std::string command;
+        if (xml_read_text(pair_tags[p][0], "</node>", name, ACTION_NAME_MAX) != 0)
             return 1;
         if (name[0]) {
             action_allocate_action(&n->actions[count]);
-            utf8_copy(n->actions[count]->name, name, sizeof n->actions[count]->name);
+            str_copy(n->actions[count]->name, name, sizeof n->actions[count]->name);
         }
-        if (xml_get_item(pair_tags[p][1], "</node>", command) != 0)
+        if (xml_read_whole(pair_tags[p][1], "</node>", &command) != 0)
             return 1;
-        if (command[0]) {
+        if (!command.empty()) {
             action_allocate_action(&n->actions[count]);
             action_record *a = n->actions[count];
             xml_clear_action(a);
-            utf8_copy(a->name, name, sizeof a->name);
-            utf8_copy(a->command, command, sizeof a->command);
+            str_copy(a->name, name, sizeof a->name);
+            a->command = std::move(command);
             count++;
         }
     }
@@ -810,12 +842,12 @@ static int xml_read_page_object(int version)
     n->type = NODE_PAGE;
     if (xml_read_model_node(id) != 0)
         return PAGE_READ_SYNTAX;
-    char target[XML_ITEM_SIZE];
-    if (xml_get_item(version >= 4 ? "<page_file>" : "<action>", "</node>", target) != 0)
+    std::string target;
+    if (xml_read_whole(version >= 4 ? "<page_file>" : "<action>", "</node>", &target) != 0)
         return PAGE_READ_SYNTAX;
     action_allocate_action(&n->actions[0]);
     xml_clear_action(n->actions[0]);
-    utf8_copy(n->actions[0]->command, target, sizeof n->actions[0]->command);
+    n->actions[0]->command = std::move(target);
     n->action_total = 1;
     node_total++;
     return PAGE_READ_OK;
@@ -834,7 +866,7 @@ static int xml_read_label()
     n->model_file[0] = 0;
     snprintf(n->name, sizeof n->name, "_lbl%dlbl_", (int)node_label_total);
     node_label_total++;
-    if (xml_read_text("<text>", "</node>", n->description, 51) != 0)
+    if (xml_read_text("<text>", "</node>", n->description, NODE_DESCRIPTION_MAX) != 0)
         return PAGE_READ_SYNTAX;
     if (xml_read_float("<x_position>", "</node>", &n->x) != 0)
         return PAGE_READ_SYNTAX;
@@ -981,6 +1013,13 @@ static void xml_put_field(std::string &s, const char *before, const char *field,
     s += after;
 }
 
+static void xml_put_text(std::string &s, const char *before, const std::string &text, const char *after)
+{
+    s += before;
+    s += text;
+    s += after;
+}
+
 static void xml_put_float(std::string &s, const char *before, float value, const char *after)
 {
     char number[64];
@@ -1006,8 +1045,8 @@ static void xml_put_action(std::string &s, const action_record *a)
         s += "\t\t\t<type>command</type>\n";
         xml_put_int(s, "\t\t\t<owner>", a->owner, "</owner>\n");
         xml_put_field(s, "\t\t\t<name>", a->name, sizeof a->name, "</name>\n");
-        xml_put_field(s, "\t\t\t<command>", a->command, sizeof a->command, "</command>\n");
-        xml_put_field(s, "\t\t\t<icon>", a->icon, sizeof a->icon, "</icon>\n");
+        xml_put_text(s, "\t\t\t<command>", a->command, "</command>\n");
+        xml_put_text(s, "\t\t\t<icon>", a->icon, "</icon>\n");
     } else if (a->type == ACTION_SEPARATOR) {
         s += "\t\t\t<type>separator</type>\n";
         xml_put_int(s, "\t\t\t<owner>", a->owner, "</owner>\n");
@@ -1063,8 +1102,7 @@ static void xml_put_node(std::string &s, int i)
                 xml_put_action(s, n->actions[j]);
     } else if (n->type == NODE_PAGE) {
         const action_record *target = total > 0 ? n->actions[0] : nullptr;
-        xml_put_field(s, "\t\t<page_file>", target ? target->command : "",
-                      target ? sizeof target->command : 1, "</page_file>\n");
+        xml_put_text(s, "\t\t<page_file>", target ? target->command : std::string(), "</page_file>\n");
     }
     s += "\t</node>\n";
 }

@@ -29,8 +29,8 @@ extern char *xml;
 extern int xml_length;     // characters in xml including the terminating NUL
 extern int xml_pointer;    // where the next search starts
 
-// Every kept line is at most 998 characters, so an item never exceeds 998; callers of
-// xml_get_item pass buffers of this size (the copy stops at 999 characters regardless).
+// Callers of xml_get_item pass buffers of this size: the copy stops at 999 bytes, on a
+// whole character. The page reader takes commands and paths whole, whatever their length.
 constexpr int XML_ITEM_SIZE = 1000;
 // Full paths of page files are at most 1000 characters.
 constexpr int XML_PATH_SIZE = 1001;

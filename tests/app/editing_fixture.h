@@ -172,11 +172,11 @@ protected:
         node_record *n = &node[id];
         action_allocate_action(&n->actions[n->action_total]);
         action_record *a = n->actions[n->action_total];
-        memset(a, 0, sizeof *a);
+        *a = action_record();
         a->type = ACTION_COMMAND;
         a->owner = -1;
         snprintf(a->name, sizeof a->name, "%s", name);
-        snprintf(a->command, sizeof a->command, "%s", command);
+        a->command = command;
         n->action_total++;
     }
     int add_page_object(float x, float y, const char *name, const char *file)

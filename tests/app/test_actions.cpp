@@ -87,7 +87,7 @@ protected:
         a->type = ACTION_COMMAND;
         a->owner = 0;
         snprintf(a->name, sizeof a->name, "%s", name);
-        snprintf(a->command, sizeof a->command, "%s", command);
+        a->command = command;
     }
     std::string started()
     {

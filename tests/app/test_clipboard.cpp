@@ -52,14 +52,22 @@ TEST(ClipboardNames, CopyNodeNames)
         {"Work (Copy 3) (Copy)", 1, "Work (Copy)"},
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZ1", 1, "ABCDEFGHIJKLMNOPQRSTUVWXYZ1 ("},
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZ1", 12, "ABCDEFGHIJKLMNOPQRSTUVWXYZ1 ("},
-        // A two-byte letter that would straddle the 29th byte is left out whole.
-        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ\xc3\xa4\xc3\xa4", 1, "ABCDEFGHIJKLMNOPQRSTUVWXYZ\xc3\xa4"},
+        // 29 characters, not bytes: two-byte letters count one each.
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ\xc3\xa4\xc3\xa4", 1, "ABCDEFGHIJKLMNOPQRSTUVWXYZ\xc3\xa4\xc3\xa4 "},
+        {"\xd0\x98\xd0\xb3\xd1\x80\xd1\x8b", 2, "\xd0\x98\xd0\xb3\xd1\x80\xd1\x8b (Copy 2)"},
+        // 27 CJK characters and " (": the name is never cut inside a character.
+        {"\xe6\xbc\xa2\xe6\xbc\xa2\xe6\xbc\xa2\xe6\xbc\xa2\xe6\xbc\xa2\xe6\xbc\xa2\xe6\xbc\xa2\xe6\xbc\xa2\xe6\xbc\xa2"
+         "\xe6\xbc\xa2\xe6\xbc\xa2\xe6\xbc\xa2\xe6\xbc\xa2\xe6\xbc\xa2\xe6\xbc\xa2\xe6\xbc\xa2\xe6\xbc\xa2\xe6\xbc\xa2"
+         "\xe6\xbc\xa2\xe6\xbc\xa2\xe6\xbc\xa2\xe6\xbc\xa2\xe6\xbc\xa2\xe6\xbc\xa2\xe6\xbc\xa2\xe6\xbc\xa2\xe6\xbc\xa2", 1,
+         "\xe6\xbc\xa2\xe6\xbc\xa2\xe6\xbc\xa2\xe6\xbc\xa2\xe6\xbc\xa2\xe6\xbc\xa2\xe6\xbc\xa2\xe6\xbc\xa2\xe6\xbc\xa2"
+         "\xe6\xbc\xa2\xe6\xbc\xa2\xe6\xbc\xa2\xe6\xbc\xa2\xe6\xbc\xa2\xe6\xbc\xa2\xe6\xbc\xa2\xe6\xbc\xa2\xe6\xbc\xa2"
+         "\xe6\xbc\xa2\xe6\xbc\xa2\xe6\xbc\xa2\xe6\xbc\xa2\xe6\xbc\xa2\xe6\xbc\xa2\xe6\xbc\xa2\xe6\xbc\xa2\xe6\xbc\xa2 ("},
     };
     for (const node_name_case &c : cases) {
-        char out[NODE_NAME_MAX + 1];
+        char out[NODE_NAME_SIZE];
         clipboard_copy_node_name(c.name, c.k, out);
         EXPECT_STREQ(out, c.want) << c.name;
-        EXPECT_LE(strlen(out), 29u);
+        EXPECT_LE(utf8_count(out, strlen(out)), 29u);
     }
 }
 
@@ -83,8 +91,8 @@ TEST_F(Clipboard, CopiedPageObjectPastedTwiceGetsTwoNewPageFiles)
     ASSERT_EQ(clipboard_paste(1, 2), CLIPBOARD_PASTED);
     ASSERT_EQ(clipboard_paste(60, 2), CLIPBOARD_PASTED);
     ASSERT_EQ(node_total, 2);
-    EXPECT_STREQ(node[0].actions[0]->command, "work_copy_1.pelm");
-    EXPECT_STREQ(node[1].actions[0]->command, "work_copy_2.pelm");
+    EXPECT_STREQ(node[0].actions[0]->command.c_str(), "work_copy_1.pelm");
+    EXPECT_STREQ(node[1].actions[0]->command.c_str(), "work_copy_2.pelm");
     EXPECT_STREQ(node[0].name, "Work (Copy)");
     EXPECT_STREQ(node[1].name, "Work (Copy 2)");
     EXPECT_EQ(read_text(page_path("work_copy_1.pelm")), "the work page");
@@ -99,12 +107,12 @@ TEST_F(Clipboard, CutPageObjectKeepsItsFileOnTheFirstPasteOnly)
     write_text(page_path("work.pelm"), "the work page");
     copy_page_object("Work", "work.pelm", 2);
     ASSERT_EQ(clipboard_paste(0, 0), CLIPBOARD_PASTED);
-    EXPECT_STREQ(node[0].actions[0]->command, "work.pelm");
+    EXPECT_STREQ(node[0].actions[0]->command.c_str(), "work.pelm");
     EXPECT_STREQ(node[0].name, "Work");
     EXPECT_EQ(clipboard_used, 1);
     EXPECT_EQ(names_in(folder.path).size(), 1u);
     ASSERT_EQ(clipboard_paste(50, 0), CLIPBOARD_PASTED);
-    EXPECT_STREQ(node[1].actions[0]->command, "work_copy_1.pelm");
+    EXPECT_STREQ(node[1].actions[0]->command.c_str(), "work_copy_1.pelm");
     EXPECT_EQ(read_text(page_path("work_copy_1.pelm")), "the work page");
 }
 
@@ -114,7 +122,7 @@ TEST_F(Clipboard, CopyOfACopyReplacesTheSuffixAndSkipsTakenNames)
     write_text(page_path("work_copy_2.pelm"), "taken");
     copy_page_object("Work (Copy)", "work_copy_1.pelm", 1);
     ASSERT_EQ(clipboard_paste(0, 0), CLIPBOARD_PASTED);
-    EXPECT_STREQ(node[0].actions[0]->command, "work_copy_3.pelm");
+    EXPECT_STREQ(node[0].actions[0]->command.c_str(), "work_copy_3.pelm");
     EXPECT_STREQ(node[0].name, "Work (Copy 3)");
     EXPECT_EQ(read_text(page_path("work_copy_2.pelm")), "taken");
     EXPECT_EQ(read_text(page_path("work_copy_3.pelm")), "first copy");
@@ -243,7 +251,7 @@ TEST_F(Clipboard, PasteActionsReplacesTheList)
         add_action(to, "Old", "old");
     clipboard_paste_actions(to);
     ASSERT_EQ(node[to].action_total, 2);
-    EXPECT_STREQ(node[to].actions[0]->command, "one");
+    EXPECT_STREQ(node[to].actions[0]->command.c_str(), "one");
     EXPECT_STREQ(node[to].actions[1]->name, "Two");
 }
 

@@ -26,7 +26,7 @@ void fill_node(node_record *n, const std::vector<fixture_action> &actions)
     node_init_node_actions(n);
     for (size_t i = 0; i < actions.size(); i++) {
         action_allocate_action(&n->actions[i]);
-        memset(n->actions[i], 0, sizeof(action_record));
+        *n->actions[i] = action_record();
         n->actions[i]->type = actions[i].type;
         n->actions[i]->owner = actions[i].owner;
         snprintf(n->actions[i]->name, sizeof n->actions[i]->name, "%s", actions[i].name);
@@ -206,7 +206,7 @@ TEST(ActionTree, NewActionsArePlacedByTheSelection)
         EXPECT_EQ(t.selected, id);
         action_record *a = action_tree_find(&t, id);
         EXPECT_EQ(a->type, ACTION_COMMAND);
-        EXPECT_STREQ(a->command, "");
+        EXPECT_STREQ(a->command.c_str(), "");
         EXPECT_STREQ(a->name, "New action");
         std::string text = tree_text(t);
         for (size_t k = text.find("New action"); k != std::string::npos; k = text.find("New action"))
@@ -269,7 +269,7 @@ TEST(ActionTree, TypesAndControlsFollowTheSelection)
     t.selected = id_named(t, "a");
     action_tree_keep_edits(&t, ACTION_SEPARATOR, "ignored");
     EXPECT_STREQ(action_tree_find(&t, t.selected)->name, "");
-    EXPECT_STREQ(action_tree_find(&t, t.selected)->command, "");
+    EXPECT_STREQ(action_tree_find(&t, t.selected)->command.c_str(), "");
     EXPECT_STREQ(action_tree_item_text(action_tree_find(&t, t.selected)), "<Separator>");
     EXPECT_EQ(action_tree_set_name(&t, t.selected, "named"), 1);
     // No selection: everything but New is off.
@@ -279,14 +279,14 @@ TEST(ActionTree, TypesAndControlsFollowTheSelection)
     EXPECT_EQ(c.new_enabled, 1);
 }
 
-TEST(ActionTree, NamesAreCutToSixtyBytesOnACharacterBoundary)
+TEST(ActionTree, NamesAreCutToSixtyWholeCharacters)
 {
     action_tree t;
     tree_from_text(&t, "x");
     std::string longer(59, 'a');
-    longer += "\xc3\xa9\xc3\xa9";   // the first two-byte letter would end at byte 61
+    longer += "\xc3\xa9\xc3\xa9";   // 61 characters: the second letter goes
     EXPECT_EQ(action_tree_set_name(&t, t.selected, longer.c_str()), 0);
-    EXPECT_EQ(strlen(action_tree_find(&t, t.selected)->name), 59u);
+    EXPECT_EQ(std::string(action_tree_find(&t, t.selected)->name), longer.substr(0, 61));
     action_record r = *action_tree_find(&t, t.selected);
     r.name[0] = 0;
     r.type = ACTION_SUBMENU;

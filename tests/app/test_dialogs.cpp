@@ -188,7 +188,7 @@ TEST_F(PageDialog, ANewPageObjectMakesItsFileAtOnce)
     ASSERT_EQ(node[id].action_total, 1);
     EXPECT_EQ(node[id].actions[0]->type, ACTION_COMMAND);
     EXPECT_EQ(node[id].actions[0]->owner, 0);
-    EXPECT_STREQ(node[id].actions[0]->command, "Two_Words.pelm");
+    EXPECT_STREQ(node[id].actions[0]->command.c_str(), "Two_Words.pelm");
     EXPECT_STREQ(node[id].model_file, dialog_page_default_model);
     EXPECT_TRUE(std::filesystem::exists(page("Two_Words.pelm")));
     EXPECT_NE(dialog_page_existing_page_linked(), 0);
@@ -200,7 +200,7 @@ TEST_F(PageDialog, ANewPageObjectMakesItsFileAtOnce)
     dialog_page_open(&s);
     str_copy(s.name, "Two Words", sizeof s.name);
     ASSERT_EQ(dialog_page_confirm(&s, &id), DIALOG_PAGE_WRITTEN);
-    EXPECT_STREQ(node[id].actions[0]->command, "Two_Words_0.pelm");
+    EXPECT_STREQ(node[id].actions[0]->command.c_str(), "Two_Words_0.pelm");
 }
 
 TEST_F(PageDialog, LinkingTakesTheFileAndANameFromIt)
@@ -219,7 +219,7 @@ TEST_F(PageDialog, LinkingTakesTheFileAndANameFromIt)
     int id = -1;
     ASSERT_EQ(dialog_page_confirm(&s, &id), DIALOG_PAGE_WRITTEN);
     EXPECT_STRNE(node[id].name, "");
-    EXPECT_STREQ(node[id].actions[0]->command, "garden_tools.pelm");
+    EXPECT_STREQ(node[id].actions[0]->command.c_str(), "garden_tools.pelm");
     EXPECT_EQ(read_text(page("garden_tools.pelm")), "x");   // an existing file is kept
     EXPECT_EQ(dialog_page_existing_page_linked(), 0);
     char start[261];
@@ -231,8 +231,8 @@ TEST_F(PageDialog, EditingNeverChangesTheTargetAndCancelLeavesTheNode)
 {
     int id = add_node(NODE_PAGE, "Garden");
     action_allocate_action(&node[id].actions[0]);
-    memset(node[id].actions[0], 0, sizeof(action_record));
-    str_copy(node[id].actions[0]->command, "garden.pelm", sizeof node[id].actions[0]->command);
+    *node[id].actions[0] = action_record();
+    node[id].actions[0]->command = "garden.pelm";
     node[id].action_total = 1;
     // A user who changes everything and cancels.
     dialog_null_page_user = [](dialog_page_state *s) {
@@ -252,7 +252,7 @@ TEST_F(PageDialog, EditingNeverChangesTheTargetAndCancelLeavesTheNode)
     };
     EXPECT_EQ(dialog_node_properties(id), 1);
     EXPECT_STREQ(node[id].name, "Changed");
-    EXPECT_STREQ(node[id].actions[0]->command, "garden.pelm");
+    EXPECT_STREQ(node[id].actions[0]->command.c_str(), "garden.pelm");
     EXPECT_EQ(node_total, 1);
     EXPECT_EQ(dialog_null_page_runs, 2);
 }
@@ -300,7 +300,7 @@ TEST_F(ObjectDialog, ANewObjectStandsWhereTheRightClickWas)
     EXPECT_EQ(n.actions[0]->type, ACTION_SUBMENU);
     EXPECT_STREQ(n.actions[0]->name, "More");
     EXPECT_EQ(n.actions[1]->owner, 1);
-    EXPECT_STREQ(n.actions[1]->command, "mail --to $NAME");
+    EXPECT_STREQ(n.actions[1]->command.c_str(), "mail --to $NAME");
     EXPECT_EQ(dialog_object_last_model_used, -1);
 }
 
@@ -313,7 +313,7 @@ TEST_F(ObjectDialog, CancelAfterEditsLeavesTheNodeAndOkKeepsItsOwners)
     const int owners[] = {0, 1, 0, 0};
     for (int i = 0; i < 4; i++) {
         action_allocate_action(&node[id].actions[i]);
-        memset(node[id].actions[i], 0, sizeof(action_record));
+        *node[id].actions[i] = action_record();
         node[id].actions[i]->type = types[i];
         node[id].actions[i]->owner = owners[i];
         str_copy(node[id].actions[i]->name, names[i], sizeof node[id].actions[i]->name);

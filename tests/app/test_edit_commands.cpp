@@ -136,11 +136,11 @@ TEST_F(EditCommands, LongLabelTextIsCutToFiftyWholeCharacters)
 {
     point_at(-1);
     std::string text(49, 'a');
-    text += "\xc3\xa9\xc3\xa9";   // 49 + 2 + 2 bytes: the second letter does not fit
+    text += "\xc3\xa9\xc3\xa9";   // 51 characters: the second letter does not fit
     edit_dialogs_null_queue_label(1, text.c_str());
     app_command(APP_COMMAND_NEW_LABEL);
     ASSERT_EQ(node_total, 1);
-    EXPECT_EQ(std::string(node[0].description), std::string(49, 'a'));
+    EXPECT_EQ(std::string(node[0].description), std::string(49, 'a') + "\xc3\xa9");
 }
 
 // ---- delete ---------------------------------------------------------------------------------------
@@ -267,7 +267,7 @@ TEST_F(EditCommands, PasteActionsOntoTemplateChangesNewObjects)
     EXPECT_EQ(undo_total, 1);
     EXPECT_EQ(scene_changed, 1);
     ASSERT_EQ(template_object.node.action_total, 1);
-    EXPECT_STREQ(template_object.node.actions[0]->command, "editor $NAME");
+    EXPECT_STREQ(template_object.node.actions[0]->command.c_str(), "editor $NAME");
 }
 
 // ---- keyboard shortcuts ---------------------------------------------------------------------------
@@ -531,7 +531,7 @@ TEST_F(EditCommands, LinksToOldXmlPagesAreRepaired)
         add_page_object(0, 0, "Sub", c.command);
         app_command(APP_COMMAND_EDIT_PAGE);
         EXPECT_EQ(app_mode, 1);
-        EXPECT_STREQ(node[0].actions[0]->command, c.want);
+        EXPECT_STREQ(node[0].actions[0]->command.c_str(), c.want);
         EXPECT_EQ(scene_changed, c.changed);
     }
     // Finishing saves the corrected link though nothing else changed.

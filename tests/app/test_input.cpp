@@ -532,9 +532,9 @@ TEST_F(Input, DoubleClickRunsTheFirstActionAndShiftKeepsTheProgramOpen)
             process_null_add_startable("good");
         int id = add_node(NODE_OBJECT, 0, 0);
         action_allocate_action(&node[id].actions[0]);
-        memset(node[id].actions[0], 0, sizeof(action_record));
+        *node[id].actions[0] = action_record();
         node[id].actions[0]->type = ACTION_COMMAND;
-        snprintf(node[id].actions[0]->command, sizeof node[id].actions[0]->command, "good");
+        node[id].actions[0]->command = "good";
         node[id].action_total = 1;
         fake_pick_result = id;
         if (c.shift)
@@ -552,9 +552,9 @@ TEST_F(Input, DoubleClickRunsTheFirstActionAndShiftKeepsTheProgramOpen)
     process_null_add_startable("good");
     int id = add_node(NODE_OBJECT, 0, 0);
     action_allocate_action(&node[id].actions[0]);
-    memset(node[id].actions[0], 0, sizeof(action_record));
+    *node[id].actions[0] = action_record();
     node[id].actions[0]->type = ACTION_COMMAND;
-    snprintf(node[id].actions[0]->command, sizeof node[id].actions[0]->command, "good");
+    node[id].actions[0]->command = "good";
     node[id].action_total = 1;
     fake_pick_result = id;
     press(VK_SHIFT);

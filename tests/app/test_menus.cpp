@@ -108,8 +108,8 @@ protected:
         a->type = type;
         a->owner = owner;
         snprintf(a->name, sizeof a->name, "%s", name);
-        snprintf(a->command, sizeof a->command, "%s", command);
-        snprintf(a->icon, sizeof a->icon, "%s", icon);
+        a->command = command;
+        a->icon = icon;
     }
 };
 
@@ -265,12 +265,12 @@ TEST_F(Menus, NamesInUtf8AndTheTextLimit)
     EXPECT_EQ(popup(tree, 0), (lines{"#Ärger über Größe", "2000 Öffnen – 開く", "sub Weitere… >1"}));
 
     std::string long_text;
-    for (int i = 0; i < 35; i++)
-        long_text += "ü";   // 2 bytes each: 70 bytes
+    for (int i = 0; i < 70; i++)
+        long_text += "ü";   // 2 bytes each: the limit counts 63 characters
     menu_tree_begin(&tree);
     menu_item_add_item(&tree, 0, 1, long_text.c_str());
-    EXPECT_EQ(strlen(tree.item[0].text), 62u);
-    EXPECT_EQ(std::string(tree.item[0].text), long_text.substr(0, 62));
+    EXPECT_EQ(strlen(tree.item[0].text), 126u);
+    EXPECT_EQ(std::string(tree.item[0].text), long_text.substr(0, 126));
 }
 
 TEST_F(Menus, IconsOfCommandsAndOfTheirIconText)

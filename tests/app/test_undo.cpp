@@ -50,8 +50,8 @@ const change_case change_cases[] = {
     {"action type", [](node_record *n) { n->actions[1]->type = ACTION_SEPARATOR; }, 1},
     {"action owner", [](node_record *n) { n->actions[1]->owner = 0; }, 1},
     {"action name", [](node_record *n) { strcpy(n->actions[0]->name, "Go"); }, 1},
-    {"action command", [](node_record *n) { strcpy(n->actions[1]->command, "other"); }, 1},
-    {"action icon only", [](node_record *n) { strcpy(n->actions[1]->icon, "x.png"); }, 0},
+    {"action command", [](node_record *n) { n->actions[1]->command = "other"; }, 1},
+    {"action icon only", [](node_record *n) { n->actions[1]->icon = "x.png"; }, 0},
     {"height and scale only", [](node_record *n) { n->height = 50; n->scale = 2; }, 0},
 };
 

@@ -8,6 +8,12 @@ set -e
 [ $status -eq 0 ] || fail "convert of a good page: status $status $(cat err)"
 cmp -s out.pelm "$FIXTURES/cli/round_trip.pelm" || { diff out.pelm "$FIXTURES/cli/round_trip.pelm" >&2; fail "writer output differs"; }
 
+# Names, descriptions and labels in many scripts at their character limits, a 300-character
+# command and icon, a command of 4,096 characters and an over-long one: all written back
+# byte for byte.
+"$PELMORA" --convert-page "$FIXTURES/cli/long_texts.pelm" long.pelm 2>err || fail "convert of long texts: $(cat err)"
+cmp -s long.pelm "$FIXTURES/cli/long_texts.pelm" || fail "long texts were not written back unchanged"
+
 convert_status() {  # input expected-status expected-message
   set +e
   "$PELMORA" --convert-page "$1" out2.pelm 2>err; status=$?

@@ -171,11 +171,11 @@ protected:
         node_record &n = node[id];
         action_allocate_action(&n.actions[n.action_total]);
         action_record *a = n.actions[n.action_total++];
-        memset(a, 0, sizeof *a);
+        *a = action_record();
         a->type = type;
         a->owner = owner;
         str_copy(a->name, name, sizeof a->name);
-        str_copy(a->command, command, sizeof a->command);
+        a->command = command;
     }
 };
 
@@ -376,7 +376,7 @@ TEST_F(DialogsQt, ObjectDialogOkWritesTheNodeAndCancelLeavesIt)
         EXPECT_STREQ(node[id].actions[i]->name, names[i]) << i;
         EXPECT_EQ(node[id].actions[i]->owner, owners[i]) << i;
     }
-    EXPECT_STREQ(node[id].actions[1]->command, "/usr/bin/env");
+    EXPECT_STREQ(node[id].actions[1]->command.c_str(), "/usr/bin/env");
 }
 
 TEST_F(DialogsQt, ObjectDialogTreeEdgeCases)
@@ -492,7 +492,7 @@ TEST_F(DialogsQt, PageDialogChecksKeepItOpenAndOkMakesThePage)
     EXPECT_EQ(dialog_new_page(100, 100), DIALOG_OK);
     const int id = node_total - 1;
     EXPECT_STREQ(node[id].name, "Garden Shed");
-    EXPECT_STREQ(node[id].actions[0]->command, "Garden_Shed.pelm");
+    EXPECT_STREQ(node[id].actions[0]->command.c_str(), "Garden_Shed.pelm");
     EXPECT_TRUE(std::filesystem::exists(dir.path + "/pages/Garden_Shed.pelm"));
     EXPECT_STREQ(node[id].model_file, "page_pelmora.obj");
     // Editing it: the file controls are off; Cancel leaves it.

@@ -44,16 +44,26 @@ TEST(MiscPageName, TitlesFromFileNames)
         // so the whole 40 stay; with a "." inside the 40, the cut is at it.
         {"/p/abcdefghijklmnopqrstuvwxyzabcdefghijklmnopq.pelm", "Abcdefghijklmnopqrstuvwxyzabcdefghijklmn"},
         {"abcdefghijklmnopqrstuvwxyz.abcdefghijklmnopqrstuvwxyz.pelm", "Abcdefghijklmnopqrstuvwxyz"},
-        // The 40-byte cut keeps whole UTF-8 characters (2, 3 and 4 bytes crossing the limit,
-        // and one ending exactly at it).
-        {"/p/abcdefghijklmnopqrstuvwxyzabcdefghijklm\xC3\xA9.pelm", "Abcdefghijklmnopqrstuvwxyzabcdefghijklm"},
-        {"/p/abcdefghijklmnopqrstuvwxyzabcdefghijkl\xE2\x82\xAC.pelm", "Abcdefghijklmnopqrstuvwxyzabcdefghijkl"},
-        {"/p/abcdefghijklmnopqrstuvwxyzabcdefghijk\xF0\x9F\x98\x80.pelm", "Abcdefghijklmnopqrstuvwxyzabcdefghijk"},
-        {"/p/abcdefghijklmnopqrstuvwxyzabcdefghijkl\xC3\xA9.pelm", "Abcdefghijklmnopqrstuvwxyzabcdefghijkl\xC3\xA9"},
+        // The cut counts characters: 2, 3 and 4-byte characters at the 40th place stay whole,
+        // a 41st goes, and a combining mark never loses its letter.
+        {"/p/abcdefghijklmnopqrstuvwxyzabcdefghijklm\xC3\xA9.pelm", "Abcdefghijklmnopqrstuvwxyzabcdefghijklm\xC3\xA9"},
+        {"/p/abcdefghijklmnopqrstuvwxyzabcdefghijklm\xE2\x82\xAC.pelm", "Abcdefghijklmnopqrstuvwxyzabcdefghijklm\xE2\x82\xAC"},
+        {"/p/abcdefghijklmnopqrstuvwxyzabcdefghijklm\xF0\x9F\x98\x80x.pelm", "Abcdefghijklmnopqrstuvwxyzabcdefghijklm\xF0\x9F\x98\x80"},
+        {"/p/abcdefghijklmnopqrstuvwxyzabcdefghijklme\xCC\x81.pelm", "Abcdefghijklmnopqrstuvwxyzabcdefghijklm"},
+        {"/p/\xD0\xB8\xD0\xB3\xD1\x80\xD1\x8B_\xD0\xB8.pelm", "\xD0\xB8\xD0\xB3\xD1\x80\xD1\x8B \xD0\xB8"},   // no case change outside ASCII
+        {"/p/\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2"
+         "\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2"
+         "\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2"
+         "\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2"
+         "\xE6\xBC\xA2.pelm",   // 41 CJK characters: 40 kept
+         "\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2"
+         "\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2"
+         "\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2"
+         "\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2"},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.file_name);
-        char out[41];
+        char out[PAGE_TITLE_SIZE];
         memset(out, 'z', sizeof out);
         generate_page_name_from_file_name(c.file_name, out);
         EXPECT_STREQ(out, c.title);

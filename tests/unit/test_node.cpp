@@ -7,6 +7,7 @@
 #include "models/model.h"
 #include "page/node.h"
 #include "page/node_motion.h"
+#include "support/paths.h"
 
 namespace {
 
@@ -40,8 +41,8 @@ protected:
             a->type = ACTION_COMMAND;
             a->owner = 0;
             snprintf(a->name, sizeof a->name, "%s action %d", name, i);
-            snprintf(a->command, sizeof a->command, "run-%s-%d", name, i);
-            a->icon[0] = 0;
+            a->command = "run-" + std::string(name) + "-" + std::to_string(i);
+            a->icon.clear();
             a->tree_id = i;
         }
         node[id].action_total = actions;
@@ -63,10 +64,10 @@ TEST_F(NodeTest, DeletingFirstOfThreeRenumbersNodesAndLinks)
     ASSERT_EQ(node_total, 2);
     EXPECT_STREQ(node[0].name, "b");
     EXPECT_EQ(node[0].type, NODE_PAGE);
-    EXPECT_STREQ(node[0].actions[0]->command, "run-b-0");
+    EXPECT_STREQ(node[0].actions[0]->command.c_str(), "run-b-0");
     EXPECT_STREQ(node[1].name, "c");
     EXPECT_EQ(node[1].action_total, 2);
-    EXPECT_STREQ(node[1].actions[1]->command, "run-c-1");
+    EXPECT_STREQ(node[1].actions[1]->command.c_str(), "run-c-1");
     ASSERT_EQ(line_total, 1);
     EXPECT_EQ(line[0].from_id, 0);
     EXPECT_EQ(line[0].to_id, 1);
@@ -206,11 +207,11 @@ TEST_F(NodeTest, CopyingFewerActionsKeepsTheDestinationsFurtherSlots)
     EXPECT_STREQ(node[dst].name, "three");
     for (int i = 0; i < 3; i++) {
         EXPECT_NE(node[dst].actions[i], node[src].actions[i]);   // deep copy
-        EXPECT_STREQ(node[dst].actions[i]->command, node[src].actions[i]->command);
+        EXPECT_STREQ(node[dst].actions[i]->command.c_str(), node[src].actions[i]->command.c_str());
     }
     EXPECT_EQ(node[dst].actions[3], slot3);
     EXPECT_EQ(node[dst].actions[4], slot4);
-    EXPECT_STREQ(slot4->command, "run-five-4");
+    EXPECT_STREQ(slot4->command.c_str(), "run-five-4");
 }
 
 TEST_F(NodeTest, CopyKeepsTheDestinationsPickNameAndCopiesTheRest)
@@ -291,9 +292,17 @@ TEST_F(NodeTest, CopyCutsTextsToTheirLimits)
 // characters.
 TEST_F(NodeTest, CopyCutsTextsOnCharacterBoundaries)
 {
+    // Descriptions hold 50 characters whatever their bytes (kept: bytes of the copy).
     struct { size_t filler; const char *tail; size_t kept; } cases[] = {
-        {49, "\xC3\xA9" "x", 49}, {49, "\xE2\x82\xAC", 49}, {48, "\xF0\x9F\x98\x80", 48},
-        {48, "\xC3\xA9" "x", 50}, {50, "xy", 50},
+        {49, "\xC3\xA9" "x", 51}, {49, "\xE2\x82\xAC", 52}, {48, "\xF0\x9F\x98\x80", 52},
+        {48, "\xC3\xA9" "x", 51}, {50, "xy", 50},
+        {49, "e\xCC\x81", 49},   // the 50th character's accent would be the 51st: both go
+        {0, "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80"
+            "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80"
+            "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80"
+            "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80"
+            "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80",
+         200},   // 50 four-byte characters kept whole
     };
     int src = add_node("source");
     int dst = add_node("dest");
@@ -333,33 +342,42 @@ TEST_F(NodeTest, ActionCopyKeepsOnlyTheTextsItsTypeUses)
         src.type = c.type;
         src.owner = 2;
         strcpy(src.name, c.type == ACTION_SUBMENU ? "More" : "Edit");
-        strcpy(src.command, "gedit");
-        strcpy(src.icon, "edit.png");
+        src.command = "gedit";
+        src.icon = "edit.png";
         src.tree_id = 77;
         action_record dst;
-        memset(&dst, 'x', sizeof dst);
+        memset(dst.name, 'x', sizeof dst.name);
+        dst.command = "old command";
+        dst.icon = "old icon";
         action_copy_action(&dst, &src);
         EXPECT_EQ(dst.type, c.type);
         EXPECT_EQ(dst.owner, 2);
         EXPECT_STREQ(dst.name, c.name) << c.type;
-        EXPECT_STREQ(dst.command, c.command) << c.type;
-        EXPECT_STREQ(dst.icon, c.icon) << c.type;
+        EXPECT_STREQ(dst.command.c_str(), c.command) << c.type;
+        EXPECT_STREQ(dst.icon.c_str(), c.icon) << c.type;
         EXPECT_EQ(dst.tree_id, 77);
     }
 }
 
-TEST_F(NodeTest, ActionCopyCutsOverlongTexts)
+TEST_F(NodeTest, ActionCopyCutsOverlongNamesAndKeepsCommandsWhole)
 {
     action_record src = {};
     src.type = ACTION_COMMAND;
     memset(src.name, 'n', sizeof src.name);         // no terminator at all
-    memset(src.command, 'c', sizeof src.command);
-    memset(src.icon, 'i', sizeof src.icon);
+    src.command = std::string(5000, 'c');           // past the limit: a cut copy would run
+    src.icon = std::string(300, 'i');
     action_record dst = {};
     action_copy_action(&dst, &src);
     EXPECT_EQ(strlen(dst.name), 60u);
-    EXPECT_EQ(strlen(dst.command), 260u);
-    EXPECT_EQ(strlen(dst.icon), 260u);
+    EXPECT_EQ(dst.command, src.command);
+    EXPECT_EQ(dst.icon, src.icon);
+    // Names count characters: 60 of two bytes each fit, the 61st does not.
+    std::string wide;
+    for (int i = 0; i < 61; i++)
+        wide += "\xD0\x98";
+    str_copy(src.name, wide.c_str(), sizeof src.name);
+    action_copy_action(&dst, &src);
+    EXPECT_EQ(std::string(dst.name), wide.substr(0, 120));
 }
 
 TEST_F(NodeTest, InitNodeResetsRunTimeStateOnly)

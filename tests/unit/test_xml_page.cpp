@@ -18,6 +18,7 @@
 #include <vector>
 #include "models/model.h"
 #include "page/node.h"
+#include "support/utf8.h"
 #include "scene/scene.h"
 #include "storage/options.h"
 #include "storage/xml.h"
@@ -159,8 +160,8 @@ protected:
         a->type = type;
         a->owner = owner;
         str_copy(a->name, name, sizeof a->name);
-        str_copy(a->command, command, sizeof a->command);
-        str_copy(a->icon, icon, sizeof a->icon);
+        a->command = command;
+        a->icon = icon;
         a->tree_id = 0;
         n.action_total++;
     }
@@ -214,15 +215,21 @@ TEST_F(PageTest, ScannerKeepsOnlyElementLines)
         EXPECT_EQ(scan(c.in), c.kept) << c.what;
 }
 
-TEST_F(PageTest, ScannerSplitsLinesOver998Characters)
+TEST_F(PageTest, ScannerKeepsLongLinesWhole)
 {
-    // The first 998 characters arrive as one piece; the rest of the line as further pieces,
-    // each kept only when it starts with "<".
+    // A line is kept whole whatever its length: nothing of it is dropped or taken for a
+    // line of its own, so a long value is never cut where the line would have been split.
     std::string head = "<a>" + std::string(995, 'x');
-    EXPECT_EQ(scan(head + std::string(4000, 'y') + "</a>\n<b>\n"), head + "<b>");
+    EXPECT_EQ(scan(head + std::string(70000, 'y') + "</a>\n<b>\n"), head + std::string(70000, 'y') + "</a><b>");
     EXPECT_EQ(scan(head + "<c>tail</c>\n"), head + "<c>tail</c>");
-    // Exactly 998 characters and a line end: the line end comes as a piece of its own.
     EXPECT_EQ(scan(head + "\n<d>\n"), head + "<d>");
+    // An item far longer than the index's span field is found whole.
+    scan("<a>" + std::string(70000, 'z') + "</a><b>1</b>\n");
+    char item[XML_ITEM_SIZE];
+    ASSERT_EQ(xml_get_item("<a>", "</a>", item), 0);
+    EXPECT_EQ(xml_pointer, 3 + 70000);
+    ASSERT_EQ(xml_get_item("<b>", "</b>", item), 0);
+    EXPECT_STREQ(item, "1");
 }
 
 TEST_F(PageTest, ScannerRefusesWhatIsNoFile)
@@ -494,15 +501,15 @@ TEST_F(PageTest, SavedPageReadsBackTheSame)
         EXPECT_EQ(a->type, acts[j].type) << j;
         EXPECT_EQ(a->owner, acts[j].owner) << j;
         EXPECT_STREQ(a->name, acts[j].name) << j;
-        EXPECT_STREQ(a->command, acts[j].command) << j;
-        EXPECT_STREQ(a->icon, acts[j].icon) << j;
+        EXPECT_STREQ(a->command.c_str(), acts[j].command) << j;
+        EXPECT_STREQ(a->icon.c_str(), acts[j].icon) << j;
     }
     const action_record *target = node[1].actions[0];
     EXPECT_EQ(target->type, ACTION_COMMAND);
     EXPECT_EQ(target->owner, 0);
     EXPECT_STREQ(target->name, "");
-    EXPECT_STREQ(target->command, "games.pelm");
-    EXPECT_STREQ(target->icon, "");
+    EXPECT_STREQ(target->command.c_str(), "games.pelm");
+    EXPECT_STREQ(target->icon.c_str(), "");
 
     ASSERT_EQ(line_total, 2);
     EXPECT_EQ(line[0].from_id, 0);
@@ -547,8 +554,8 @@ TEST_F(PageTest, NamesAreCutAtAnAngleBracketAndOtherCharactersPass)
     EXPECT_STREQ(node[0].name, "a");
     EXPECT_STREQ(node[0].description, "x & y \"quoted\" > z");
     EXPECT_STREQ(node[0].actions[0]->name, "run");
-    EXPECT_STREQ(node[0].actions[0]->command, "cmd --a=");
-    EXPECT_STREQ(node[0].actions[0]->icon, "&amp;");
+    EXPECT_STREQ(node[0].actions[0]->command.c_str(), "cmd --a=");
+    EXPECT_STREQ(node[0].actions[0]->icon.c_str(), "&amp;");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -574,17 +581,17 @@ TEST_F(PageTest, Version0PageWithHostsActionPairsAndNamedLines)
     EXPECT_STREQ(models[node[0].model_id].file_name, "cube.obj");
     ASSERT_EQ(node[0].action_total, 2);
     EXPECT_STREQ(node[0].actions[0]->name, "Open");
-    EXPECT_STREQ(node[0].actions[0]->command, "thunderbird");
+    EXPECT_STREQ(node[0].actions[0]->command.c_str(), "thunderbird");
     EXPECT_STREQ(node[0].actions[1]->name, "");
-    EXPECT_STREQ(node[0].actions[1]->command, "thunderbird -compose");
+    EXPECT_STREQ(node[0].actions[1]->command.c_str(), "thunderbird -compose");
     for (int j = 0; j < 2; j++) {
         EXPECT_EQ(node[0].actions[j]->type, ACTION_COMMAND);
         EXPECT_EQ(node[0].actions[j]->owner, 0);
-        EXPECT_STREQ(node[0].actions[j]->icon, "");
+        EXPECT_STREQ(node[0].actions[j]->icon.c_str(), "");
     }
     EXPECT_EQ(node[1].type, NODE_PAGE);
     ASSERT_EQ(node[1].action_total, 1);
-    EXPECT_STREQ(node[1].actions[0]->command, "docs.xml");
+    EXPECT_STREQ(node[1].actions[0]->command.c_str(), "docs.xml");
     ASSERT_EQ(line_total, 1);
     EXPECT_EQ(line[0].from_id, 0);
     EXPECT_EQ(line[0].to_id, 1);
@@ -604,9 +611,9 @@ TEST_F(PageTest, Version3PageWithPropertiesLabelsAndNoFinalLineEnd)
     EXPECT_STREQ(node[0].name, "Terminal");
     ASSERT_EQ(node[0].action_total, 2);
     EXPECT_STREQ(node[0].actions[0]->name, "Run");
-    EXPECT_STREQ(node[0].actions[0]->command, "xterm");
+    EXPECT_STREQ(node[0].actions[0]->command.c_str(), "xterm");
     EXPECT_STREQ(node[0].actions[1]->name, "Root");
-    EXPECT_STREQ(node[0].actions[1]->command, "xterm -e su");
+    EXPECT_STREQ(node[0].actions[1]->command.c_str(), "xterm -e su");
     EXPECT_EQ(node[1].type, NODE_LABEL);
     EXPECT_STREQ(node[1].name, "_lbl0lbl_");
     EXPECT_STREQ(node[1].description, "Tools");
@@ -725,7 +732,7 @@ TEST_F(PageTest, Version4ObjectKeepsAtMost50Actions)
     ASSERT_EQ(node_total, 2);   // the node after the dropped actions is still read
     ASSERT_EQ(node[0].action_total, 50);
     EXPECT_STREQ(node[0].actions[49]->name, "a49");
-    EXPECT_STREQ(node[0].actions[49]->command, "c49");
+    EXPECT_STREQ(node[0].actions[49]->command.c_str(), "c49");
     EXPECT_STREQ(node[1].description, "after");
 }
 
@@ -757,8 +764,8 @@ TEST_F(PageTest, Version4ActionFieldsAreReadByType)
         EXPECT_EQ(a->type, want[j].type) << j;
         EXPECT_EQ(a->owner, want[j].owner) << j;
         EXPECT_STREQ(a->name, want[j].name) << j;
-        EXPECT_STREQ(a->command, want[j].command) << j;
-        EXPECT_STREQ(a->icon, want[j].icon) << j;
+        EXPECT_STREQ(a->command.c_str(), want[j].command) << j;
+        EXPECT_STREQ(a->icon.c_str(), want[j].icon) << j;
     }
 }
 
@@ -777,7 +784,7 @@ TEST_F(PageTest, IconIsFencedOnlyByItsOwnCloseTag)
     ASSERT_EQ(load_text(v4_page(body)), 0);
     ASSERT_EQ(node[0].action_total, 2);
     EXPECT_STREQ(node[0].actions[0]->name, "First");
-    EXPECT_STREQ(node[0].actions[0]->icon, "two.png");
+    EXPECT_STREQ(node[0].actions[0]->icon.c_str(), "two.png");
     EXPECT_EQ(node[0].actions[1]->type, ACTION_SEPARATOR);
 }
 
@@ -799,10 +806,10 @@ TEST_F(PageTest, LegacyPairsDropEmptyCommands)
         ASSERT_EQ(load_text(page), 0) << c.pairs;
         ASSERT_EQ(node[0].action_total, c.total) << c.pairs;
         if (c.first) {
-            EXPECT_STREQ(node[0].actions[1]->command, c.first);
+            EXPECT_STREQ(node[0].actions[1]->command.c_str(), c.first);
         }
         if (c.second) {
-            EXPECT_STREQ(node[0].actions[2]->command, c.second);
+            EXPECT_STREQ(node[0].actions[2]->command.c_str(), c.second);
         }
     }
     // The pair that was dropped does not lend its name to the next one.
@@ -815,7 +822,7 @@ TEST_F(PageTest, LegacyPairsDropEmptyCommands)
     ASSERT_EQ(load_text(page), 0);
     ASSERT_EQ(node[0].action_total, 1);
     EXPECT_STREQ(node[0].actions[0]->name, "");
-    EXPECT_STREQ(node[0].actions[0]->command, "b");
+    EXPECT_STREQ(node[0].actions[0]->command.c_str(), "b");
 }
 
 TEST_F(PageTest, LongValuesAreCutToTheirFields)
@@ -830,8 +837,8 @@ TEST_F(PageTest, LongValuesAreCutToTheirFields)
     EXPECT_EQ(std::string(node[0].name), n40.substr(0, 30));
     EXPECT_EQ(std::string(node[0].description), d70.substr(0, 50));
     EXPECT_EQ(std::string(node[0].actions[0]->name), a90.substr(0, 60));
-    EXPECT_EQ(std::string(node[0].actions[0]->command), c400.substr(0, 260));
-    EXPECT_EQ(std::string(node[0].actions[0]->icon), c400.substr(0, 260));
+    EXPECT_EQ(node[0].actions[0]->command, c400);   // commands and icons are kept whole
+    EXPECT_EQ(node[0].actions[0]->icon, c400);
     EXPECT_EQ(std::string(node[1].description), t60.substr(0, 50));
 
     std::string title(60, 'T');
@@ -839,25 +846,30 @@ TEST_F(PageTest, LongValuesAreCutToTheirFields)
     EXPECT_EQ(std::string(scene_page_title), title.substr(0, 40));
 }
 
-// A value cut to its field ends before a sequence that would not fit whole; one that ends
-// exactly at the field's size keeps its last character.
+// Fields count characters: values whose multi-byte characters pass the old byte sizes are
+// kept whole, and a value over its limit loses whole characters only. Commands, icons and
+// page files are kept whole.
 TEST_F(PageTest, CutsKeepWholeUtf8Sequences)
 {
     ASSERT_EQ(scene_load_page(fixture("utf8_cuts.pelm").c_str(), "Cuts"), 0);
     ASSERT_EQ(node_total, 6);
     enum { NAME, DESCRIPTION, ACTION_NAME, COMMAND, ICON };
     struct { int node; int field; char filler; int kept; const char *whole; } cases[] = {
-        {0, NAME, 'A', 29, ""},        {0, DESCRIPTION, 'B', 48, ""}, {0, ACTION_NAME, 'E', 58, ""},
-        {0, COMMAND, 'C', 257, ""},    {0, ICON, 'I', 259, ""},
-        {1, NAME, 'F', 28, ""},        {1, DESCRIPTION, 'G', 47, ""}, {1, ACTION_NAME, 'J', 59, ""},
-        {1, COMMAND, 'H', 259, ""},    {1, ICON, 'K', 258, ""},
-        {2, NAME, 'L', 27, ""},        {2, DESCRIPTION, 'M', 49, ""}, {2, ACTION_NAME, 'O', 58, ""},
-        {2, COMMAND, 'N', 258, ""},    {2, ICON, 'P', 257, ""},
+        {0, NAME, 'A', 29, "\xC3\xA9"},   // 31 characters: the last one is cut
+        {0, DESCRIPTION, 'B', 48, "\xE2\x82\xAC" "z"}, {0, ACTION_NAME, 'E', 58, "\xF0\x9F\x98\x80"},
+        {0, COMMAND, 'C', 257, "\xF0\x9D\x84\x9E"},  {0, ICON, 'I', 259, "\xC3\xA9"},
+        {1, NAME, 'F', 28, "\xE2\x82\xAC"},        {1, DESCRIPTION, 'G', 47, "\xF0\x9D\x84\x9E"},
+        {1, ACTION_NAME, 'J', 59, "\xC3\xA9"},      {1, COMMAND, 'H', 259, "\xC3\xA9"},
+        {1, ICON, 'K', 258, "\xE2\x82\xAC"},
+        {2, NAME, 'L', 27, "\xF0\x9F\x98\x80"},    {2, DESCRIPTION, 'M', 49, "\xC3\xBC"},
+        {2, ACTION_NAME, 'O', 58, "\xE2\x82\xAC"}, {2, COMMAND, 'N', 258, "\xE2\x82\xAC"},
+        {2, ICON, 'P', 257, "\xF0\x9D\x84\x9E"},
         {3, NAME, 'Q', 28, "\xC3\xA9"},              {3, DESCRIPTION, 'R', 47, "\xE2\x82\xAC"},
         {3, ACTION_NAME, 'S', 56, "\xF0\x9F\x98\x80"}, {3, COMMAND, 'T', 256, "\xF0\x9D\x84\x9E"},
         {3, ICON, 'W', 257, "\xE2\x82\xAC"},
-        {4, NAME, 'X', 29, ""},        {4, DESCRIPTION, 'Y', 49, ""}, {4, COMMAND, 'Z', 257, ""},
-        {5, DESCRIPTION, 'V', 48, ""},
+        {4, NAME, 'X', 29, "\xE2\x82\xAC"},        {4, DESCRIPTION, 'Y', 49, "\xF0\x9D\x84\x9E"},
+        {4, COMMAND, 'Z', 257, "\xF0\x9D\x84\x9E"},
+        {5, DESCRIPTION, 'V', 48, "\xF0\x9D\x84\x9E"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "node " << c.node << " field " << c.field);
@@ -865,14 +877,14 @@ TEST_F(PageTest, CutsKeepWholeUtf8Sequences)
         const char *value = c.field == NAME ? n.name
                           : c.field == DESCRIPTION ? n.description
                           : c.field == ACTION_NAME ? n.actions[0]->name
-                          : c.field == COMMAND ? n.actions[0]->command : n.actions[0]->icon;
+                          : c.field == COMMAND ? n.actions[0]->command.c_str() : n.actions[0]->icon.c_str();
         EXPECT_EQ(std::string(value), std::string((size_t)c.kept, c.filler) + c.whole);
     }
 }
 
 TEST_F(PageTest, OlderActionPairsAndTitlesAreCutOnCharacterBoundaries)
 {
-    std::string name = std::string(59, 'n') + "\xE2\x82\xAC";            // crosses 60
+    std::string name = std::string(59, 'n') + "\xE2\x82\xAC\xE2\x82\xAC";   // 61 characters
     std::string command = std::string(258, 'c') + "\xF0\x9D\x84\x9E";   // crosses 260
     std::string body = "<node><type>object</type><name>o</name><description></description>"
                        "<x_position>0</x_position><y_position>0</y_position><model>cube.obj</model>"
@@ -884,15 +896,17 @@ TEST_F(PageTest, OlderActionPairsAndTitlesAreCutOnCharacterBoundaries)
                        "<action>" + command + "</action></node>\n";
     ASSERT_EQ(load_text("<page>\n<pffv>003</pffv>\n" + body + "</page>\n"), 0);
     ASSERT_EQ(node_total, 2);
-    EXPECT_EQ(std::string(node[0].actions[0]->name), std::string(59, 'n'));
-    EXPECT_EQ(std::string(node[0].actions[0]->command), std::string(258, 'c'));
-    EXPECT_EQ(std::string(node[1].actions[0]->command), std::string(258, 'c'));
+    EXPECT_EQ(std::string(node[0].actions[0]->name), std::string(59, 'n') + "\xE2\x82\xAC");
+    EXPECT_EQ(node[0].actions[0]->command, command);   // kept whole
+    EXPECT_EQ(node[1].actions[0]->command, command);
 
     struct { std::string title; std::string kept; } titles[] = {
-        {std::string(39, 't') + "\xC3\xA9", std::string(39, 't')},
-        {std::string(38, 't') + "\xE2\x82\xAC", std::string(38, 't')},
-        {std::string(37, 't') + "\xF0\x9F\x98\x80", std::string(37, 't')},
-        {std::string(38, 't') + "\xC3\xA9" "x", std::string(38, 't') + "\xC3\xA9"},
+        // Titles hold 40 characters whatever their bytes.
+        {std::string(39, 't') + "\xC3\xA9x", std::string(39, 't') + "\xC3\xA9"},
+        {std::string(38, 't') + "\xE2\x82\xAC\xE2\x82\xAC", std::string(38, 't') + "\xE2\x82\xAC\xE2\x82\xAC"},
+        {std::string(37, 't') + "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80",
+         std::string(37, 't') + "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80"},
+        {std::string(39, 't') + "e\xCC\x81", std::string(39, 't')},   // the accent keeps its letter
     };
     for (const auto &t : titles) {
         ASSERT_EQ(scene_load_page("test.pelm", t.title.c_str()), 0);
@@ -1110,7 +1124,7 @@ TEST_F(PageTest, SuccessfulReadSettlesTheSceneAndRefreshesTheTemplate)
     EXPECT_EQ(template_object.absent, 0);
     EXPECT_STREQ(template_object.node.description, "from template");
     ASSERT_EQ(template_object.node.action_total, 1);
-    EXPECT_STREQ(template_object.node.actions[0]->command, "xdg-open $NAME");
+    EXPECT_STREQ(template_object.node.actions[0]->command.c_str(), "xdg-open $NAME");
 
     scene_changed = 1;
     EXPECT_EQ(load_text("<page></page>"), 3);
@@ -1310,4 +1324,40 @@ TEST_F(PageTest, PagesLargerThanTheCapAreRefusedUnread)
         EXPECT_EQ(node_total, r.result == 0 ? 1 : 0);
         EXPECT_EQ(xml, nullptr);
     }
+}
+
+// Texts at their character limits in several scripts and commands past the old 260-byte
+// field: every one is read whole, and the page is saved back byte for byte. A command
+// longer than the program runs is kept as it is (running it is refused), never cut into
+// a shorter command.
+TEST_F(PageTest, LongTextsAndCommandsAreReadAndSavedWhole)
+{
+    const std::string path = std::string(PELMORA_FIXTURES) + "/cli/long_texts.pelm";
+    ASSERT_EQ(scene_load_page(path.c_str(), "Long"), 0);
+    ASSERT_EQ(node_total, 3);
+    const struct { const char *text; size_t chars; } fields[] = {
+        {node[0].name, 30}, {node[0].description, 50}, {node[0].actions[0]->name, 60},
+        {node[1].name, 30}, {node[2].description, 30},   // thirty 4-byte emoji
+    };
+    for (const auto &f : fields)
+        EXPECT_EQ(utf8_count(f.text, strlen(f.text)), f.chars) << f.text;
+    EXPECT_EQ(std::string(node[1].name, 3), "\xe6\xbc\xa2");
+    ASSERT_EQ(node[0].action_total, 3);
+    const action_record *a = node[0].actions[0];
+    EXPECT_EQ(a->command.size(), 300u);
+    EXPECT_EQ(a->command.substr(a->command.size() - 14), "only-this-file");
+    EXPECT_EQ(a->icon.size(), 300u);
+    const std::string &four_k = node[0].actions[1]->command;
+    EXPECT_EQ(utf8_count(four_k.data(), four_k.size()), (size_t)ACTION_COMMAND_MAX);
+    const std::string &over = node[0].actions[2]->command;
+    EXPECT_EQ(over.size(), 5000u);
+    EXPECT_GT(utf8_count(over.data(), over.size()), (size_t)ACTION_COMMAND_MAX);
+
+    // Copies (clipboard, undo, dialogs) keep them whole too.
+    node_copy_node(3, 0);
+    EXPECT_EQ(node[3].actions[0]->command, a->command);
+    EXPECT_EQ(node[3].actions[2]->command, over);
+
+    ASSERT_EQ(scene_save_page("long.pelm"), 0);
+    EXPECT_EQ(read_text(pages + "long.pelm"), read_text(path));
 }

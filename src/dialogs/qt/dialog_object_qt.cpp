@@ -397,8 +397,9 @@ void dialog_object_window::accept()
 {
     if (delegate->end_edit(true))
         return;
-    utf8_copy(s->name, name->text().toUtf8().constData(), sizeof s->name);
-    utf8_copy(s->description, description->text().toUtf8().constData(), sizeof s->description);
+    utf8_copy_field(s->name, sizeof s->name, name->text().toUtf8().constData(), NODE_NAME_MAX);
+    utf8_copy_field(s->description, sizeof s->description, description->text().toUtf8().constData(),
+                    NODE_DESCRIPTION_MAX);
     keep_edits();
     if (dialog_object_confirm(s) < 0)
         return;

@@ -105,8 +105,9 @@ void dialog_page_window::browse()
 
 void dialog_page_window::accept()
 {
-    utf8_copy(s->name, name->text().toUtf8().constData(), sizeof s->name);
-    utf8_copy(s->description, description->text().toUtf8().constData(), sizeof s->description);
+    utf8_copy_field(s->name, sizeof s->name, name->text().toUtf8().constData(), NODE_NAME_MAX);
+    utf8_copy_field(s->description, sizeof s->description, description->text().toUtf8().constData(),
+                    NODE_DESCRIPTION_MAX);
     utf8_copy(s->file_name, file_name->text().toUtf8().constData(), sizeof s->file_name);
     int written = -1;
     if (dialog_page_confirm(s, &written) != DIALOG_PAGE_WRITTEN)
