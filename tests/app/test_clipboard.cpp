@@ -160,7 +160,7 @@ TEST_F(Clipboard, AnythingAtACopyNameTakesIt)
         ASSERT_EQ(lstat(first.c_str(), &before), 0);
         copy_page_object("Work", "work.pelm", 1);
         ASSERT_EQ(clipboard_paste(0, 0), CLIPBOARD_PASTED);
-        EXPECT_STREQ(node[0].actions[0]->command, "work_copy_2.pelm");
+        EXPECT_STREQ(node[0].actions[0]->command.c_str(), "work_copy_2.pelm");
         EXPECT_STREQ(node[0].name, "Work (Copy 2)");
         EXPECT_EQ(read_text(page_path("work_copy_2.pelm")), "the work page");
         struct stat after;

@@ -88,6 +88,7 @@ protected:
     app_input_services saved = app_input_gl;
     void (*saved_wait)(uint32_t) = scene_wait;
     test_temp_folder folder{"pelmora-input"};
+    std::string saved_dir = page_dir_location;
     void SetUp() override
     {
         app_input_gl = {fake_pick, fake_unproject, fake_node_in_box, fake_window_bounds, fake_show_menu};
@@ -122,8 +123,10 @@ protected:
     {
         app_input_gl = saved;
         scene_wait = saved_wait;
+        str_copy(page_dir_location, saved_dir.c_str(), sizeof page_dir_location);
         app_mode = app_line_draw_mode = app_align_mode = 0;
         scene_changed = 0;
+        scene_stack_depth = 0;
         sys_null_window_foreground = 0;
         node_total = line_total = 0;
     }
@@ -139,7 +142,43 @@ protected:
         node[id].pick_name = id;
         return id;
     }
+    // An object at the centre whose one action starts command.
+    int add_object_running(const char *command)
+    {
+        int id = add_node(NODE_OBJECT, 0, 0);
+        action_allocate_action(&node[id].actions[0]);
+        *node[id].actions[0] = action_record();
+        node[id].actions[0]->type = ACTION_COMMAND;
+        node[id].actions[0]->command = command;
+        node[id].action_total = 1;
+        return id;
+    }
     int saved_file() { struct stat st; return stat(scene_page_file_name, &st) == 0; }
+    // The home page "Home thing", centred at (12, -7) and dragged to (30, 25), with depth
+    // sub-pages "Sub thing" opened above it, the last one dragged to (-50, 50).
+    void open_pages(int depth)
+    {
+        snprintf(page_dir_location, sizeof page_dir_location, "%s/", folder.path.c_str());
+        node_total = 0;
+        add_node(NODE_OBJECT, 0, 0);
+        snprintf(node[0].name, sizeof node[0].name, "Home thing");
+        scene_floor.home_x = 12;
+        scene_floor.home_y = -7;
+        ASSERT_EQ(scene_save_page("home.pelm"), 0);
+        scene_floor.home_x = -3;
+        scene_floor.home_y = 4;
+        snprintf(node[0].name, sizeof node[0].name, "Sub thing");
+        ASSERT_EQ(scene_save_page("sub.pelm"), 0);
+        ASSERT_EQ(scene_load_page("home.pelm", "Home"), 0);
+        scene_floor.x = 30;
+        scene_floor.y = 25;
+        for (int level = 0; level < depth; level++) {
+            ASSERT_EQ(scene_stack_push(), 0);
+            ASSERT_EQ(scene_load_page("sub.pelm", "Sub"), 0);
+            scene_floor.x = -50;
+            scene_floor.y = 50;
+        }
+    }
 };
 
 struct limit_case { float vx, vy, want_x, want_y; };
@@ -530,12 +569,7 @@ TEST_F(Input, DoubleClickRunsTheFirstActionAndShiftKeepsTheProgramOpen)
         pelmora_options.action_exit_any = 0;
         if (c.startable)
             process_null_add_startable("good");
-        int id = add_node(NODE_OBJECT, 0, 0);
-        action_allocate_action(&node[id].actions[0]);
-        *node[id].actions[0] = action_record();
-        node[id].actions[0]->type = ACTION_COMMAND;
-        node[id].actions[0]->command = "good";
-        node[id].action_total = 1;
+        int id = add_object_running("good");
         fake_pick_result = id;
         if (c.shift)
             press(VK_SHIFT);
@@ -550,12 +584,7 @@ TEST_F(Input, DoubleClickRunsTheFirstActionAndShiftKeepsTheProgramOpen)
     pelmora_options.action_double_click_run = 1;
     pelmora_options.action_exit_action_1 = 1;
     process_null_add_startable("good");
-    int id = add_node(NODE_OBJECT, 0, 0);
-    action_allocate_action(&node[id].actions[0]);
-    *node[id].actions[0] = action_record();
-    node[id].actions[0]->type = ACTION_COMMAND;
-    node[id].actions[0]->command = "good";
-    node[id].action_total = 1;
+    int id = add_object_running("good");
     fake_pick_result = id;
     press(VK_SHIFT);
     send(ev(SYS_EV_DOUBLE_CLICK, 50, 50, SYS_BUTTON_LEFT));
@@ -701,23 +730,57 @@ TEST_F(Input, TheClickOfAnAlignmentGrabsTheFloor)
     }
 }
 
+struct backspace_case { const char *what; int mode, depth; };
+
 // Backspace settles what moves first: the floor's glide stops and a bounce in progress ends
-// before the page is left.
+// before the page is left (before the page turn's first frame).
+int turn_waits, bounce_seen_at_turn;
+void note_bounce_at_wait(uint32_t)
+{
+    // The page turn tilts the page it leaves; the settling before it does not.
+    if (global_angle == 0 || node_total == 0 || strcmp(node[0].name, "Sub thing") != 0)
+        return;
+    turn_waits++;
+    bounce_seen_at_turn += node[0].effect_state > SCENE_EFFECT_RISING;
+}
+
 TEST_F(Input, BackspaceSettlesTheEffectsFirst)
 {
-    for (int mode : {0, 1}) {
+    const backspace_case cases[] = {
+        {"normal mode, home page", 0, 0},
+        {"edit mode, home page", 1, 0},
+        {"normal mode, a sub-page", 0, 1},
+        {"edit mode, a sub-page", 1, 1},
+    };
+    for (const backspace_case &c : cases) {
         SetUp();
-        app_mode = mode;
-        int id = add_node(NODE_OBJECT, 0, 0);
-        node[id].effect_state = SCENE_EFFECT_RISING + 1;
+        if (c.depth)
+            open_pages(c.depth);
+        else
+            add_node(NODE_OBJECT, 0, 0);
+        app_mode = c.mode;
+        node[0].effect_state = SCENE_EFFECT_RISING + 1;
+        scene_floor.x = 0;
         scene_floor.inertia_frames = 12;
         scene_floor.inertia_x = 2;
         scene_floor.grabbed = 1;
+        turn_waits = bounce_seen_at_turn = 0;
+        global_angle = 0;
+        scene_wait = note_bounce_at_wait;
         key(VK_BACK);
-        EXPECT_EQ(scene_floor.inertia_frames, 0) << mode;
-        EXPECT_EQ(scene_floor.grabbed, 0) << mode;
-        EXPECT_LE(node[id].effect_state, SCENE_EFFECT_RISING) << mode;
-        EXPECT_EQ(scene_floor.x, 0) << mode << ": the glide did not go on";
+        scene_wait = no_wait;
+        EXPECT_EQ(scene_stack_depth, 0) << c.what;
+        EXPECT_EQ(scene_floor.inertia_frames, 0) << c.what;
+        EXPECT_EQ(scene_floor.grabbed, 0) << c.what;
+        if (c.depth) {
+            EXPECT_GT(turn_waits, 0) << c.what << ": the page turned";
+            EXPECT_EQ(bounce_seen_at_turn, 0) << c.what << ": settled before the page turned";
+            EXPECT_EQ(app_mode, 0) << c.what;
+            EXPECT_EQ(scene_floor.x, 30) << c.what;
+        } else {
+            EXPECT_LE(node[0].effect_state, SCENE_EFFECT_RISING) << c.what;
+            EXPECT_EQ(scene_floor.x, 0) << c.what << ": the glide did not go on";
+        }
     }
 }
 
@@ -736,30 +799,9 @@ TEST_F(Input, HomeButtonShowsTheHomePageAtItsCentreAndBackWhereItWasLeft)
         {"Home from one level", SCENE_PICK_HOME_BUTTON, 1, 12, -7},
         {"Back to the home page", SCENE_PICK_BACK_BUTTON, 1, 30, 25},
     };
-    char saved_dir[sizeof page_dir_location];
-    memcpy(saved_dir, page_dir_location, sizeof saved_dir);
-    snprintf(page_dir_location, sizeof page_dir_location, "%s/", folder.path.c_str());
     for (const nav_case &c : cases) {
         SetUp();
-        // The home page, centred at (12, -7), and a sub-page centred elsewhere.
-        add_node(NODE_OBJECT, 0, 0);
-        snprintf(node[0].name, sizeof node[0].name, "Home thing");
-        scene_floor.home_x = 12;
-        scene_floor.home_y = -7;
-        ASSERT_EQ(scene_save_page("home.pelm"), 0) << c.what;
-        scene_floor.home_x = -3;
-        scene_floor.home_y = 4;
-        snprintf(node[0].name, sizeof node[0].name, "Sub thing");
-        ASSERT_EQ(scene_save_page("sub.pelm"), 0) << c.what;
-        ASSERT_EQ(scene_load_page("home.pelm", "Home"), 0) << c.what;
-        scene_floor.x = 30;   // the user dragged the home page aside
-        scene_floor.y = 25;
-        for (int level = 0; level < c.depth; level++) {
-            ASSERT_EQ(scene_stack_push(), 0) << c.what;
-            ASSERT_EQ(scene_load_page("sub.pelm", "Sub"), 0) << c.what;
-            scene_floor.x = -50;
-            scene_floor.y = 50;
-        }
+        open_pages(c.depth);
         ASSERT_EQ(scene_stack_depth, c.depth) << c.what;
         fake_pick_result = c.pick;
         send(ev(SYS_EV_BUTTON_DOWN, 100, 100, SYS_BUTTON_LEFT));
@@ -770,8 +812,6 @@ TEST_F(Input, HomeButtonShowsTheHomePageAtItsCentreAndBackWhereItWasLeft)
         EXPECT_EQ(scene_floor.y, c.want_y) << c.what;
         EXPECT_EQ(scene_floor.grabbed, 0) << c.what;
     }
-    scene_stack_depth = 0;
-    memcpy(page_dir_location, saved_dir, sizeof saved_dir);
 }
 
 struct hover_case { const char *what; int foreground; int want_picked, want_grabbed; };
