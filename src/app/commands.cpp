@@ -3,6 +3,7 @@
 // revert, the page centre and colour), the mode switches and the options and About boxes.
 // Every change is bracketed by the undo stack: a step before it, dropped again when the
 // change was cancelled or left the node as it was.
+#include "app/commands.h"
 #include "app/editing.h"
 #include "app/input.h"
 #include "app/pelmora.h"
@@ -23,7 +24,7 @@ static const app_colour_entry app_page_colour_table[] = {
     {0.11f, 0.09f, 0.19f}, {0.25f, 0.13f, 0.0f},  {0.0f, 0.0f, 0.0f},
 };
 static_assert(sizeof app_page_colour_table / sizeof app_page_colour_table[0] ==
-              APP_COMMAND_COLOUR_LAST - APP_COMMAND_COLOUR_FIRST + 1);
+              MENU_ID_COLOUR_LAST - MENU_ID_COLOUR_FIRST + 1);
 
 static void app_box(const char *text, int flags)
 {
@@ -322,7 +323,7 @@ static void app_set_page_center()
 
 static void app_page_colour(int id)
 {
-    const app_colour_entry &c = app_page_colour_table[id - APP_COMMAND_COLOUR_FIRST];
+    const app_colour_entry &c = app_page_colour_table[id - MENU_ID_COLOUR_FIRST];
     scene_page_colour_transition(c.red, c.green, c.blue);
     scene_floor.colour_default = 0;
     scene_changed = 1;
@@ -385,32 +386,32 @@ static void app_options()
 // The commands that work on the node under the mouse; they do nothing without one.
 static void app_node_command(int id)
 {
-    if (id == APP_COMMAND_DELETE || id == APP_COMMAND_REMOVE_LINKS)
+    if (id == MENU_ID_DELETE || id == MENU_ID_REMOVE_LINKS)
         scene_changed = 1;   // also when the node is missing or the deletion is cancelled
     const int i = app_command_node();
     if (i < 0)
         return;
     switch (id) {
-    case APP_COMMAND_DELETE: app_delete(i); break;
-    case APP_COMMAND_DRAW_LINK:
+    case MENU_ID_DELETE: app_delete(i); break;
+    case MENU_ID_DRAW_LINK:
         app_line_draw_mode = 1;
         app_line_from_node = i;
         app_line_to_node = -1;
         break;
-    case APP_COMMAND_REMOVE_LINKS:
+    case MENU_ID_REMOVE_LINKS:
         undo_push();
         redo_reset();
         node_remove_lines(i);
         break;
-    case APP_COMMAND_PROPERTIES: app_properties(i); break;
-    case APP_COMMAND_ALIGN_OBJECT:
+    case MENU_ID_PROPERTIES: app_properties(i); break;
+    case MENU_ID_ALIGN_OBJECT:
         app_align_mode = 1;
         app_align_from_node = i;
         break;
-    case APP_COMMAND_ALIGN_GRID: app_align_with_grid(i); break;
-    case APP_COMMAND_CUT: app_cut(i); break;
-    case APP_COMMAND_COPY: app_copy(i); break;
-    case APP_COMMAND_PASTE_ACTIONS: app_paste_actions(i); break;
+    case MENU_ID_ALIGN_GRID: app_align_with_grid(i); break;
+    case MENU_ID_CUT: app_cut(i); break;
+    case MENU_ID_COPY: app_copy(i); break;
+    case MENU_ID_PASTE_ACTIONS: app_paste_actions(i); break;
     default: break;
     }
 }
@@ -418,10 +419,10 @@ static void app_node_command(int id)
 // 1 for the ids whose menus exist only while the page is edited.
 static int app_edit_only(int id)
 {
-    return (id >= APP_COMMAND_FINISH_EDITING && id <= APP_COMMAND_ALIGN_GRID) || id == APP_COMMAND_REVERT ||
-           (id >= APP_COMMAND_SET_CENTER && id <= APP_COMMAND_REDO) ||
-           (id >= APP_COMMAND_COLOUR_FIRST && id <= APP_COMMAND_COLOUR_LAST) ||
-           id == APP_COMMAND_COLOUR_DEFAULT || id == APP_COMMAND_COLOUR_CUSTOM;
+    return (id >= MENU_ID_FINISH_EDITING && id <= MENU_ID_ALIGN_GRID) || id == MENU_ID_REVERT ||
+           (id >= MENU_ID_SET_PAGE_CENTER && id <= MENU_ID_REDO) ||
+           (id >= MENU_ID_COLOUR_FIRST && id <= MENU_ID_COLOUR_LAST) ||
+           id == MENU_ID_COLOUR_DEFAULT || id == MENU_ID_COLOUR_CUSTOM;
 }
 
 static void app_unknown_command(int id)
@@ -433,46 +434,46 @@ static void app_unknown_command(int id)
 
 void app_command(int id)
 {
-    if (id >= APP_COMMAND_ACTION_FIRST) {
-        if (id < APP_COMMAND_ACTION_FIRST + MAX_ACTIONS)
-            action_menu_command(id - APP_COMMAND_ACTION_FIRST);   // an action menu's entry
+    if (id >= MENU_ID_ACTION_FIRST) {
+        if (id < MENU_ID_ACTION_FIRST + MAX_ACTIONS)
+            action_menu_command(id - MENU_ID_ACTION_FIRST);   // an action menu's entry
         return;
     }
     if (app_edit_only(id) && app_mode != 1)
         return;   // a stale menu entry or shortcut from before editing ended
     switch (id) {
-    case APP_COMMAND_ABOUT: dialog_about(); break;
-    case APP_COMMAND_OPTIONS: app_options(); break;
-    case APP_COMMAND_EDIT_PAGE: page_edit_begin(); break;
-    case APP_COMMAND_FINISH_EDITING: page_edit_end(); break;
-    case APP_COMMAND_NEW_OBJECT: app_new_object(); break;
-    case APP_COMMAND_NEW_PAGE: app_new_page(); break;
-    case APP_COMMAND_NEW_LABEL: app_new_label(); break;
-    case APP_COMMAND_DELETE:
-    case APP_COMMAND_DRAW_LINK:
-    case APP_COMMAND_REMOVE_LINKS:
-    case APP_COMMAND_PROPERTIES:
-    case APP_COMMAND_ALIGN_OBJECT:
-    case APP_COMMAND_ALIGN_GRID:
-    case APP_COMMAND_CUT:
-    case APP_COMMAND_COPY:
-    case APP_COMMAND_PASTE_ACTIONS: app_node_command(id); break;
-    case APP_COMMAND_REVERT: app_revert_to_saved(); break;
-    case APP_COMMAND_CENTER_PAGE: scene_return_to_center_transition(); break;
-    case APP_COMMAND_SET_CENTER: app_set_page_center(); break;
-    case APP_COMMAND_PASTE: app_paste(); break;
-    case APP_COMMAND_UNDO:
+    case MENU_ID_ABOUT: dialog_about(); break;
+    case MENU_ID_OPTIONS: app_options(); break;
+    case MENU_ID_EDIT_PAGE: page_edit_begin(); break;
+    case MENU_ID_FINISH_EDITING: page_edit_end(); break;
+    case MENU_ID_NEW_OBJECT: app_new_object(); break;
+    case MENU_ID_NEW_PAGE: app_new_page(); break;
+    case MENU_ID_NEW_LABEL: app_new_label(); break;
+    case MENU_ID_DELETE:
+    case MENU_ID_DRAW_LINK:
+    case MENU_ID_REMOVE_LINKS:
+    case MENU_ID_PROPERTIES:
+    case MENU_ID_ALIGN_OBJECT:
+    case MENU_ID_ALIGN_GRID:
+    case MENU_ID_CUT:
+    case MENU_ID_COPY:
+    case MENU_ID_PASTE_ACTIONS: app_node_command(id); break;
+    case MENU_ID_REVERT: app_revert_to_saved(); break;
+    case MENU_ID_CENTER_PAGE: scene_return_to_center_transition(); break;
+    case MENU_ID_SET_PAGE_CENTER: app_set_page_center(); break;
+    case MENU_ID_PASTE: app_paste(); break;
+    case MENU_ID_UNDO:
         undo_pop();
         scene_request_redraw();
         break;
-    case APP_COMMAND_REDO:
+    case MENU_ID_REDO:
         redo_pop();
         scene_request_redraw();
         break;
-    case APP_COMMAND_COLOUR_DEFAULT: app_default_page_colour(); break;
-    case APP_COMMAND_COLOUR_CUSTOM: get_custom_colour_menu(); break;
+    case MENU_ID_COLOUR_DEFAULT: app_default_page_colour(); break;
+    case MENU_ID_COLOUR_CUSTOM: get_custom_colour_menu(); break;
     default:
-        if (id >= APP_COMMAND_COLOUR_FIRST && id <= APP_COMMAND_COLOUR_LAST)
+        if (id >= MENU_ID_COLOUR_FIRST && id <= MENU_ID_COLOUR_LAST)
             app_page_colour(id);
         else
             app_unknown_command(id);

@@ -3,6 +3,7 @@
 // runs the window, and carries out what a confirmed dialog leaves to its caller.
 #include "app/dialogs.h"
 #include "app/editing.h"
+#include "app/input.h"
 #include "app/interaction.h"
 #include "app/pelmora.h"
 #include "models/model_draw.h"
@@ -21,6 +22,20 @@ static void dialog_free_main_lists()
     model_free_display_lists();
 }
 
+// A confirmed dialog has written its node: the steps to redo belonged to the page before.
+static int dialog_ended(int result)
+{
+    if (result != DIALOG_OK)
+        return DIALOG_CANCEL;
+    redo_reset();
+    return DIALOG_OK;
+}
+
+void dialog_floor_point(int window_x, int window_y, float *x, float *y)
+{
+    app_input_gl.unproject(window_x, window_y, x, y, scene_floor.depth);
+}
+
 int dialog_object()
 {
     static dialog_object_state state;
@@ -28,7 +43,7 @@ int dialog_object()
     dialog_object_open(&state);
     int result = dialog_ui_object(&state);
     gl_window_make_current();
-    return result == DIALOG_OK ? DIALOG_OK : DIALOG_CANCEL;
+    return dialog_ended(result);
 }
 
 int dialog_page()
@@ -38,13 +53,15 @@ int dialog_page()
     dialog_page_open(&state);
     int result = dialog_ui_page(&state);
     gl_window_make_current();
-    return result == DIALOG_OK ? DIALOG_OK : DIALOG_CANCEL;
+    return dialog_ended(result);
 }
 
 int dialog_new_object(int window_x, int window_y)
 {
     dialog_node_id = -1;
-    dialog_object_set_mouse(window_x, window_y);
+    float x = 0, y = 0;
+    dialog_floor_point(window_x, window_y, &x, &y);
+    dialog_object_set_place(x, y);
     dialog_object_set_node(-1);
     return dialog_object();
 }
@@ -53,7 +70,9 @@ int dialog_new_page(int window_x, int window_y)
 {
     dialog_node_id = -1;
     dialog_page_set_node(-1);
-    dialog_page_set_mouse(window_x, window_y);
+    float x = 0, y = 0;
+    dialog_floor_point(window_x, window_y, &x, &y);
+    dialog_page_set_place(x, y);
     return dialog_page();
 }
 

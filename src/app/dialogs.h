@@ -14,12 +14,16 @@ extern int dialog_node_id;
 int dialog_node_properties(int node);
 
 // The object dialog for the node chosen with dialog_object_set_node (and, for a new object,
-// the place from dialog_object_set_mouse). DIALOG_OK after the node was written (a new
-// object is the last node), DIALOG_CANCEL with the node untouched.
+// the place from dialog_object_set_place). DIALOG_OK after the node was written (a new
+// object is the last node) and the redo steps were dropped, DIALOG_CANCEL with the node
+// untouched.
 int dialog_object();
-// The page dialog the same way (dialog_page_set_node, dialog_page_set_mouse); after OK,
+// The page dialog the same way (dialog_page_set_node, dialog_page_set_place); after OK,
 // dialog_page_existing_page_linked says whether a new page file was made.
 int dialog_page();
+// The floor point under window point (window_x, window_y) in logical pixels: view
+// coordinates at the floor's depth, as the dialogs place new nodes.
+void dialog_floor_point(int window_x, int window_y, float *x, float *y);
 // Shortcuts for "New Object" and "New Page": the place is a window point in logical pixels.
 int dialog_new_object(int window_x, int window_y);
 int dialog_new_page(int window_x, int window_y);

@@ -4,6 +4,7 @@
 // The toolkit holds the mouse for the window while a button is down (positions beyond the
 // window then arrive negative or past its size), so there is no capture to take or release.
 #include "app/input.h"
+#include "app/commands.h"
 #include "app/editing.h"
 #include "app/menus.h"
 #include "app/pelmora.h"
@@ -486,7 +487,7 @@ static void app_edit_shortcut(int key)
         break;
     }
     case 'X':
-        app_command(APP_COMMAND_CUT);
+        app_command(MENU_ID_CUT);
         break;
     case 'V':
         app_paste();
@@ -528,7 +529,7 @@ void app_key_down(int key)
         app_escape();
         break;
     case VK_HOME:
-        app_command(APP_COMMAND_CENTER_PAGE);
+        app_command(MENU_ID_CENTER_PAGE);
         break;
     case VK_LEFT:
     case VK_RIGHT:

@@ -2,6 +2,7 @@
 // menu shown through the painted popup at the mouse, and the choice carried out as a
 // window command.
 #include "app/menus.h"
+#include "app/commands.h"
 #include "app/editing.h"
 #include "app/pelmora.h"
 #include "menus/menu_build.h"

@@ -30,24 +30,10 @@ void page_edit_cancel();
 void app_page_back();
 void app_page_back_home();
 int open_page_from_command_line(const char *text);
-// Carries out a window command: a menu entry's id or a shortcut's.
-enum {
-    APP_COMMAND_ABOUT = 1000, APP_COMMAND_OPTIONS = 1001, APP_COMMAND_EDIT_PAGE = 1002,
-    APP_COMMAND_FINISH_EDITING = 1003, APP_COMMAND_NEW_OBJECT = 1004, APP_COMMAND_NEW_PAGE = 1005,
-    APP_COMMAND_NEW_LABEL = 1006, APP_COMMAND_DELETE = 1007, APP_COMMAND_DRAW_LINK = 1008,
-    APP_COMMAND_REMOVE_LINKS = 1009, APP_COMMAND_PROPERTIES = 1010, APP_COMMAND_ALIGN_OBJECT = 1011,
-    APP_COMMAND_ALIGN_GRID = 1012, APP_COMMAND_REVERT = 1014, APP_COMMAND_CENTER_PAGE = 1015,
-    APP_COMMAND_SET_CENTER = 1017, APP_COMMAND_CUT = 1018, APP_COMMAND_COPY = 1019,
-    APP_COMMAND_PASTE = 1020, APP_COMMAND_PASTE_ACTIONS = 1021, APP_COMMAND_UNDO = 1022,
-    APP_COMMAND_REDO = 1023, APP_COMMAND_COLOUR_FIRST = 1200, APP_COMMAND_COLOUR_LAST = 1205,
-    APP_COMMAND_COLOUR_DEFAULT = 1298, APP_COMMAND_COLOUR_CUSTOM = 1299,
-    APP_COMMAND_ACTION_FIRST = 2000,
-};
 // Pastes the clipboard at view point (x, y) on the floor after the caller's undo_push: a
 // paste that cannot happen drops that step again (a page file copy without a free name is
 // refused with a message). 0 pasted.
 int app_paste_at(float x, float y);
-void app_command(int id);
 void toggle_fsaa();
 
 // Start-up window size for a screen: width = screen - 200 (1280 on screens wider than

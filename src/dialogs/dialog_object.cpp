@@ -1,8 +1,6 @@
 // The object properties dialog's data and its two ends: filling the fields, the model
 // choice and the working copy when it opens, and writing them to the node at OK.
 #include "dialogs/dialog_object.h"
-#include "app/editing.h"
-#include "app/input.h"
 #include "commands/run_program.h"
 #include "models/model.h"
 #include "platform/sys.h"
@@ -15,7 +13,7 @@
 #include <sys/stat.h>
 
 int dialog_object_node_id = -1;
-float dialog_object_mouse_x, dialog_object_mouse_y;
+float dialog_object_place_x, dialog_object_place_y;
 int dialog_object_last_model_used = -1;
 
 void dialog_object_init()
@@ -28,9 +26,10 @@ void dialog_object_set_node(int node_id)
     dialog_object_node_id = node_id;
 }
 
-void dialog_object_set_mouse(int window_x, int window_y)
+void dialog_object_set_place(float x, float y)
 {
-    app_input_gl.unproject(window_x, window_y, &dialog_object_mouse_x, &dialog_object_mouse_y, scene_floor.depth);
+    dialog_object_place_x = x;
+    dialog_object_place_y = y;
 }
 
 // The model the dialog opens with, or -1 for the catalogue's "Default" in every category.
@@ -81,14 +80,13 @@ int dialog_object_confirm(dialog_object_state *s)
         id = node_total;
         node_init_node(id);
     }
-    redo_reset();
     node_record *n = &node[id];
     n->type = NODE_OBJECT;
     utf8_copy_field(n->name, sizeof n->name, s->name, NODE_NAME_MAX);
     utf8_copy_field(n->description, sizeof n->description, s->description, NODE_DESCRIPTION_MAX);
     if (s->node_id < 0) {
-        n->x = n->last_x = dialog_object_mouse_x + scene_floor.x;
-        n->y = n->last_y = dialog_object_mouse_y + scene_floor.y;
+        n->x = n->last_x = dialog_object_place_x + scene_floor.x;
+        n->y = n->last_y = dialog_object_place_y + scene_floor.y;
     }
     n->model_id = dialog_object_model_id(s);
     str_copy(n->model_file, models[n->model_id].file_name, sizeof n->model_file);

@@ -14,16 +14,16 @@ struct dialog_object_state {
 };
 
 extern int dialog_object_node_id;
-extern float dialog_object_mouse_x, dialog_object_mouse_y;
+extern float dialog_object_place_x, dialog_object_place_y;
 extern int dialog_object_last_model_used;   // -1 until a confirmed dialog while remembering
 
 // -1 into dialog_object_last_model_used (start-up).
 void dialog_object_init();
 // What the next dialog edits: a node index, or -1 for a new object.
 void dialog_object_set_node(int node_id);
-// The window point (logical pixels) the new object goes to, as a floor point at the floor's
-// depth.
-void dialog_object_set_mouse(int window_x, int window_y);
+// Where a new object goes: a point in view coordinates at the floor's depth (the caller
+// unprojects the window point); the floor's offset is added when the node is written.
+void dialog_object_set_place(float x, float y);
 
 // Fills the state for the node set: fields, the model shown and the working copy. Loads the
 // model catalogue (waiting for its thread when it runs).

@@ -1,8 +1,6 @@
 // The page properties dialog's data: opening for a new or an existing page object, the
 // checks of OK, the new page file and its generated name, and writing the node.
 #include "dialogs/dialog_page.h"
-#include "app/editing.h"
-#include "app/input.h"
 #include "commands/misc.h"
 #include "models/model.h"
 #include "platform/sys.h"
@@ -16,7 +14,7 @@
 #include <sys/stat.h>
 
 int dialog_page_node_id = -1;
-float dialog_page_mouse_x, dialog_page_mouse_y;
+float dialog_page_place_x, dialog_page_place_y;
 int dialog_page_last_model_used = -1;
 int use_existing_page_file = 1;
 const char dialog_page_default_model[] = "page_pelmora.obj";
@@ -31,9 +29,10 @@ void dialog_page_set_node(int node_id)
     dialog_page_node_id = node_id;
 }
 
-void dialog_page_set_mouse(int window_x, int window_y)
+void dialog_page_set_place(float x, float y)
 {
-    app_input_gl.unproject(window_x, window_y, &dialog_page_mouse_x, &dialog_page_mouse_y, scene_floor.depth);
+    dialog_page_place_x = x;
+    dialog_page_place_y = y;
 }
 
 int dialog_page_existing_page_linked()
@@ -137,7 +136,6 @@ int dialog_page_confirm(dialog_page_state *s, int *written)
         id = node_total;
         node_init_node(id);
     }
-    redo_reset();
     node_record *n = &node[id];
     n->type = NODE_PAGE;
     if (use_existing_page_file == 0 && !s->name[0]) {
@@ -149,8 +147,8 @@ int dialog_page_confirm(dialog_page_state *s, int *written)
     }
     utf8_copy_field(n->description, sizeof n->description, s->description, NODE_DESCRIPTION_MAX);
     if (s->node_id < 0) {
-        n->x = n->last_x = dialog_page_mouse_x + scene_floor.x;
-        n->y = n->last_y = dialog_page_mouse_y + scene_floor.y;
+        n->x = n->last_x = dialog_page_place_x + scene_floor.x;
+        n->y = n->last_y = dialog_page_place_y + scene_floor.y;
     }
     n->model_id = dialog_models_model_id(&s->models);
     str_copy(n->model_file, models[n->model_id].file_name, sizeof n->model_file);

@@ -15,7 +15,7 @@ struct dialog_page_state {
 };
 
 extern int dialog_page_node_id;
-extern float dialog_page_mouse_x, dialog_page_mouse_y;
+extern float dialog_page_place_x, dialog_page_place_y;
 extern int dialog_page_last_model_used;
 // 1 while the dialog makes a new page file; 0 while it links to a given one. Kept after the
 // dialog closed, for dialog_page_existing_page_linked.
@@ -26,7 +26,8 @@ extern const char dialog_page_default_model[];   // "page_pelmora.obj"
 
 void dialog_page_init();
 void dialog_page_set_node(int node_id);
-void dialog_page_set_mouse(int window_x, int window_y);
+// Where a new page object goes, as dialog_object_set_place.
+void dialog_page_set_place(float x, float y);
 // Non-zero when the confirmed dialog made a new page file.
 int dialog_page_existing_page_linked();
 

@@ -1,6 +1,5 @@
 // The items of every popup menu, by kind, from the node and the page state.
 #include "menus/menu_build.h"
-#include "app/menus.h"
 #include <cstdio>
 
 static_assert(MENU_POPUP_MAX >= MAX_ACTIONS + 1, "every action may be a submenu");

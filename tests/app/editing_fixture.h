@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "app/commands.h"
 #include "app/editing.h"
 #include "app/input.h"
 #include "app/pelmora.h"

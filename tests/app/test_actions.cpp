@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/actions.h"
+#include "app/commands.h"
 #include "app/input.h"
 #include "app/menus.h"
 #include "app/pelmora.h"

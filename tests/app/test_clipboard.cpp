@@ -179,7 +179,7 @@ TEST_F(Clipboard, NoFreeNameRefusesThePasteAndDropsItsStep)
         write_text(page_path(("work_copy_" + std::to_string(k) + ".pelm").c_str()), "old " + std::to_string(k));
     add_node(NODE_OBJECT, -40, 0, "Other");
     copy_page_object("Work", "work.pelm", 1);
-    app_command(APP_COMMAND_PASTE);
+    app_command(MENU_ID_PASTE);
     EXPECT_EQ(node_total, 1);
     EXPECT_EQ(undo_total, 0) << "its undo step is dropped";
     EXPECT_EQ(last_box(), "No free name was found for a copy of the page file.");

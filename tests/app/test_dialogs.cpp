@@ -169,7 +169,9 @@ TEST_F(PageDialog, ANewPageObjectMakesItsFileAtOnce)
 {
     dialog_page_state s;
     dialog_page_set_node(-1);
-    dialog_page_set_mouse(30, 40);
+    float x = 0, y = 0;
+    dialog_floor_point(30, 40, &x, &y);
+    dialog_page_set_place(x, y);
     dialog_page_open(&s);
     // The default model of page objects, when the catalogue has it.
     int entry = dialog_models_entry(&s.models);

@@ -32,7 +32,7 @@ protected:
 
 TEST_F(EditCommands, CreatingOnAFullPageShowsTheLimitAndOpensNoDialog)
 {
-    static const int ids[] = {APP_COMMAND_NEW_OBJECT, APP_COMMAND_NEW_PAGE, APP_COMMAND_NEW_LABEL, APP_COMMAND_PASTE};
+    static const int ids[] = {MENU_ID_NEW_OBJECT, MENU_ID_NEW_PAGE, MENU_ID_NEW_LABEL, MENU_ID_PASTE};
     for (int id : ids) {
         SCOPED_TRACE(id);
         sys_null_reset();
@@ -52,7 +52,7 @@ TEST_F(EditCommands, CreatingOnAFullPageShowsTheLimitAndOpensNoDialog)
 
 TEST_F(EditCommands, CancelledObjectAndPageDialogsLeaveNoStep)
 {
-    for (int id : {APP_COMMAND_NEW_OBJECT, APP_COMMAND_NEW_PAGE}) {
+    for (int id : {MENU_ID_NEW_OBJECT, MENU_ID_NEW_PAGE}) {
         app_command(id);
         EXPECT_EQ(undo_total, 0) << id;
         EXPECT_EQ(node_total, 0) << id;
@@ -88,7 +88,7 @@ TEST_F(EditCommands, NewLabel)
         pre_dialog_mouse_x = 50;   // 5 units right of the centre
         pre_dialog_mouse_y = -20;  // 2 units up
         edit_dialogs_null_queue_label(c.result, c.text);
-        app_command(APP_COMMAND_NEW_LABEL);
+        app_command(MENU_ID_NEW_LABEL);
         EXPECT_STREQ(edit_dialogs_null_last_title, "New Label");
         EXPECT_EQ(node_total, c.nodes);
         EXPECT_EQ(undo_total, c.steps);
@@ -113,7 +113,7 @@ TEST_F(EditCommands, LabelPropertiesRenameTheLabelAndKeepItsPlace)
     node_label_total = 5;
     point_at(id);
     edit_dialogs_null_queue_label(1, "Hello");
-    app_command(APP_COMMAND_PROPERTIES);
+    app_command(MENU_ID_PROPERTIES);
     EXPECT_STREQ(edit_dialogs_null_last_title, "Label Properties");
     EXPECT_STREQ(edit_dialogs_null_last_text, "Old text");
     EXPECT_STREQ(node[id].description, "Hello");
@@ -126,7 +126,7 @@ TEST_F(EditCommands, LabelPropertiesRenameTheLabelAndKeepItsPlace)
     // The same text again, or Cancel: the step is dropped (the node is as it was).
     scene_changed = 0;
     edit_dialogs_null_queue_label(2, "");
-    app_command(APP_COMMAND_PROPERTIES);
+    app_command(MENU_ID_PROPERTIES);
     EXPECT_EQ(undo_total, 1);
     EXPECT_EQ(scene_changed, 0);
     EXPECT_STREQ(node[id].description, "Hello");
@@ -138,7 +138,7 @@ TEST_F(EditCommands, LongLabelTextIsCutToFiftyWholeCharacters)
     std::string text(49, 'a');
     text += "\xc3\xa9\xc3\xa9";   // 51 characters: the second letter does not fit
     edit_dialogs_null_queue_label(1, text.c_str());
-    app_command(APP_COMMAND_NEW_LABEL);
+    app_command(MENU_ID_NEW_LABEL);
     ASSERT_EQ(node_total, 1);
     EXPECT_EQ(std::string(node[0].description), std::string(49, 'a') + "\xc3\xa9");
 }
@@ -174,7 +174,7 @@ TEST_F(EditCommands, DeleteObjectsAndLabels)
         point_at(id);
         if (c.answer)
             sys_null_queue_answer(c.answer);
-        app_command(APP_COMMAND_DELETE);
+        app_command(MENU_ID_DELETE);
         EXPECT_EQ(sys_null_box_total, c.confirm);
         if (c.confirm) {
             EXPECT_STREQ(sys_null_boxes[0].text, "Are you sure?");
@@ -221,7 +221,7 @@ TEST_F(EditCommands, DeletePageObjectsAndTheirFiles)
         point_at(id);
         if (c.file_answer)
             sys_null_queue_answer(c.file_answer);
-        app_command(APP_COMMAND_DELETE);
+        app_command(MENU_ID_DELETE);
         EXPECT_EQ(node_total, 1);
         struct stat st;
         EXPECT_EQ(stat(page_path(c.file).c_str(), &st) != 0, c.file_gone == 1);
@@ -240,7 +240,7 @@ TEST_F(EditCommands, APageFileThatCannotBeRemovedIsReported)
     pelmora_options.confirm_object_delete = 0;
     pelmora_options.confirm_page_file_delete = 0;
     point_at(add_page_object(0, 0, "Sub", "sub.pelm"));
-    app_command(APP_COMMAND_DELETE);
+    app_command(MENU_ID_DELETE);
     EXPECT_EQ(boxes_with("Failed to remove page file"), 1);
     EXPECT_EQ(sys_null_boxes[0].flags, SYS_MB_OK | SYS_MB_ICONSTOP);
     EXPECT_EQ(scene_changed, 0) << "the page is saved either way";
@@ -259,11 +259,11 @@ TEST_F(EditCommands, PasteActionsOntoTemplateChangesNewObjects)
     template_object_load();
     ASSERT_EQ(template_object.node.action_total, 2);
     point_at(from);
-    app_command(APP_COMMAND_COPY);
+    app_command(MENU_ID_COPY);
     EXPECT_EQ(clipboard_used, 1);
     EXPECT_EQ(undo_total, 0) << "Copy takes no step";
     point_at(templ);
-    app_command(APP_COMMAND_PASTE_ACTIONS);
+    app_command(MENU_ID_PASTE_ACTIONS);
     EXPECT_EQ(undo_total, 1);
     EXPECT_EQ(scene_changed, 1);
     ASSERT_EQ(template_object.node.action_total, 1);
@@ -363,7 +363,7 @@ TEST_F(EditCommands, CustomColourStartsAtThePageColourAndKeepsCustomColours)
     scene_floor.colour[2] = 0.0f;
     scene_floor.colour_default = 1;
     edit_dialogs_null_queue_colour(0, 0, 0, 0, 3, 0x123456);   // defines a colour, then Cancel
-    app_command(APP_COMMAND_COLOUR_CUSTOM);
+    app_command(MENU_ID_COLOUR_CUSTOM);
     EXPECT_STREQ(edit_dialogs_null_last_title, "Custom Page Color");
     EXPECT_EQ(edit_dialogs_null_last_start[0], 255) << "a light colour stays a valid channel";
     EXPECT_EQ(edit_dialogs_null_last_start[1], colour_opengl_to_win(0.5f));
@@ -373,7 +373,7 @@ TEST_F(EditCommands, CustomColourStartsAtThePageColourAndKeepsCustomColours)
     EXPECT_EQ(scene_floor.colour_default, 1);
 
     edit_dialogs_null_queue_colour(1, 51, 102, 204);
-    app_command(APP_COMMAND_COLOUR_CUSTOM);
+    app_command(MENU_ID_COLOUR_CUSTOM);
     EXPECT_EQ(edit_dialogs_null_last_custom[3], 0x123456u) << "offered again in the same run";
     EXPECT_NEAR(scene_floor.colour[0], colour_win_to_opengl(51), 1e-5);
     EXPECT_NEAR(scene_floor.colour[2], colour_win_to_opengl(204), 1e-5);
@@ -386,7 +386,7 @@ TEST_F(EditCommands, SetPageCenter)
 {
     scene_floor.x = 12;
     scene_floor.y = -7;
-    app_command(APP_COMMAND_SET_CENTER);
+    app_command(MENU_ID_SET_PAGE_CENTER);
     EXPECT_EQ(last_box(), "The Page Center has been set.");
     EXPECT_EQ(sys_null_boxes[0].flags, SYS_MB_OK | SYS_MB_ICONINFORMATION);
     EXPECT_EQ(scene_floor.home_x, 12.0f);
@@ -402,7 +402,7 @@ TEST_F(EditCommands, RevertToSavedReloadsTheFileAndEndsEditing)
     undo_push();
     scene_changed = 1;
     scene_floor.x = 17;
-    app_command(APP_COMMAND_REVERT);
+    app_command(MENU_ID_REVERT);
     ASSERT_EQ(node_total, 1);
     EXPECT_STREQ(node[0].name, "Saved");
     EXPECT_EQ(scene_floor.x, 17.0f);
@@ -417,15 +417,15 @@ TEST_F(EditCommands, LinksAndAlignment)
     add_node(NODE_OBJECT, 30, 0, "B");
     line_create_from_ids(0, 1);
     point_at(0);
-    app_command(APP_COMMAND_DRAW_LINK);
+    app_command(MENU_ID_DRAW_LINK);
     EXPECT_EQ(app_line_draw_mode, 1);
     EXPECT_EQ(app_line_from_node, 0);
     app_line_draw_mode = 0;
-    app_command(APP_COMMAND_ALIGN_OBJECT);
+    app_command(MENU_ID_ALIGN_OBJECT);
     EXPECT_EQ(app_align_mode, 1);
     EXPECT_EQ(app_align_from_node, 0);
     app_align_mode = 0;
-    app_command(APP_COMMAND_REMOVE_LINKS);
+    app_command(MENU_ID_REMOVE_LINKS);
     EXPECT_EQ(line_total, 0);
     EXPECT_EQ(undo_total, 1);
     EXPECT_EQ(scene_changed, 1);
@@ -435,7 +435,7 @@ TEST_F(EditCommands, LinksAndAlignment)
     // Without a node under the mouse Remove Links changes nothing but the flag.
     scene_changed = 0;
     point_at(-1);
-    app_command(APP_COMMAND_REMOVE_LINKS);
+    app_command(MENU_ID_REMOVE_LINKS);
     EXPECT_EQ(scene_changed, 1);
     EXPECT_EQ(line_total, 1);
 }
@@ -446,7 +446,7 @@ TEST_F(EditCommands, AlignWithGridMovesOntoTheGrid)
     add_node(NODE_OBJECT, 40, 0, "On the grid");
     redo_push();
     point_at(0);
-    app_command(APP_COMMAND_ALIGN_GRID);
+    app_command(MENU_ID_ALIGN_GRID);
     EXPECT_NEAR(node[0].x, 2.5f, 1e-4);
     EXPECT_NEAR(node[0].y, 0.0f, 1e-4);
     EXPECT_EQ(undo_total, 1);
@@ -454,7 +454,7 @@ TEST_F(EditCommands, AlignWithGridMovesOntoTheGrid)
     EXPECT_EQ(scene_changed, 1);
     redo_push();
     point_at(1);
-    app_command(APP_COMMAND_ALIGN_GRID);
+    app_command(MENU_ID_ALIGN_GRID);
     EXPECT_EQ(undo_total, 1) << "already on the grid: no step";
     EXPECT_EQ(redo_total, 1) << "and the redo steps stay";
 }
@@ -502,7 +502,7 @@ TEST_F(EditCommands, ReadOnlyPageRefusesEditMode)
     EXPECT_EQ(last_box(), "This page is read-only and cannot be edited.");
     EXPECT_EQ(sys_null_boxes[0].flags, SYS_MB_OK | SYS_MB_ICONEXCLAMATION);
     chmod(page_path("page.pelm").c_str(), 0644);
-    app_command(APP_COMMAND_EDIT_PAGE);
+    app_command(MENU_ID_EDIT_PAGE);
     EXPECT_EQ(app_mode, 1);
 }
 
@@ -529,7 +529,7 @@ TEST_F(EditCommands, LinksToOldXmlPagesAreRepaired)
         scene_changed = 0;
         write_text(page_path(c.existing), "page");
         add_page_object(0, 0, "Sub", c.command);
-        app_command(APP_COMMAND_EDIT_PAGE);
+        app_command(MENU_ID_EDIT_PAGE);
         EXPECT_EQ(app_mode, 1);
         EXPECT_STREQ(node[0].actions[0]->command.c_str(), c.want);
         EXPECT_EQ(scene_changed, c.changed);
@@ -538,8 +538,8 @@ TEST_F(EditCommands, LinksToOldXmlPagesAreRepaired)
     node_total = 0;
     app_mode = 0;
     add_page_object(0, 0, "Sub", "old.xml");
-    app_command(APP_COMMAND_EDIT_PAGE);
-    app_command(APP_COMMAND_FINISH_EDITING);
+    app_command(MENU_ID_EDIT_PAGE);
+    app_command(MENU_ID_FINISH_EDITING);
     EXPECT_EQ(app_mode, 0);
     EXPECT_NE(read_text(page_path("page.pelm")).find("old.pelm"), std::string::npos);
 }
@@ -702,7 +702,7 @@ struct save_case {
 TEST_F(EditCommands, AFailedSaveKeepsThePageAndTells)
 {
     static const save_case cases[] = {
-        {"Finish Editing", [] { app_command(APP_COMMAND_FINISH_EDITING); }},
+        {"Finish Editing", [] { app_command(MENU_ID_FINISH_EDITING); }},
         {"Tab", [] { send_key(VK_TAB); send_key(VK_TAB, 0); }},
         {"Escape", [] { send_key(VK_ESCAPE); send_key(VK_ESCAPE, 0); }},
         {"close, Yes", [] { sys_null_queue_answer(SYS_IDYES); app_close_request(); }},
@@ -740,7 +740,7 @@ TEST_F(EditCommands, AFailedSaveKeepsThePageAndTells)
         safe_file = saved_files;
         sys_null_reset();
         scene_stack_depth = 0;
-        app_command(APP_COMMAND_FINISH_EDITING);
+        app_command(MENU_ID_FINISH_EDITING);
         EXPECT_EQ(scene_changed, 0);
         EXPECT_EQ(app_mode, 0);
         EXPECT_NE(read_text(page_path("page.pelm")).find("Edited"), std::string::npos);
