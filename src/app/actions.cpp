@@ -15,24 +15,36 @@
 #include <string>
 #include <vector>
 
-int load_page(const char *file_name, const char *title)
+int app_page_level_push(const char *full_text)
 {
     scene_page_out_transition(0);
-    if (scene_stack_push() != 0) {
-        sys_message_box("The maximum number of page levels has been reached.", "Pelmora",
-                        SYS_MB_OK | SYS_MB_ICONEXCLAMATION);
-        reset_frame_timer();
-        scene_page_in_transition(0);
-        scene_request_redraw();
-        scene_draw();
-        return 1;
-    }
-    int result = scene_load_page(file_name, title);
+    if (scene_stack_push() == 0)
+        return 0;
+    sys_message_box(full_text, "Pelmora", SYS_MB_OK | SYS_MB_ICONEXCLAMATION);
+    reset_frame_timer();
+    scene_page_in_transition(0);
+    scene_request_redraw();
+    return 1;
+}
+
+int app_page_level_read(const char *file, const char *title, const char *(*failure_text)(int result))
+{
+    const int result = scene_load_page(file, title);
     if (result != PAGE_READ_OK) {
-        sys_message_box(xml_page_result_message(result), "Pelmora", SYS_MB_OK | SYS_MB_ICONEXCLAMATION);
+        sys_message_box(failure_text(result), "Pelmora", SYS_MB_OK | SYS_MB_ICONEXCLAMATION);
         reset_frame_timer();
         scene_stack_pop();
     }
+    return result;
+}
+
+int load_page(const char *file_name, const char *title)
+{
+    if (app_page_level_push("The maximum number of page levels has been reached.") != 0) {
+        scene_draw();
+        return 1;
+    }
+    app_page_level_read(file_name, title, xml_page_result_message);
     app_show_read_page();
     return 0;
 }

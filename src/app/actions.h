@@ -17,6 +17,13 @@ int load_page(const char *file_name, const char *title);
 // program ends if the option to leave after any action or after an action is set and
 // Shift is not held.
 void action_menu_command(int k);
+// The two halves of opening a page one level down. app_page_level_push turns the page on
+// screen out and makes room for one more level; 1 when the stack is full (full_text was
+// shown and the page turned back in). app_page_level_read reads file as that level; a page
+// that cannot be read is reported with failure_text(result) and its level dropped again, so
+// the page before it comes back. Returns the read's result.
+int app_page_level_push(const char *full_text);
+int app_page_level_read(const char *file, const char *title, const char *(*failure_text)(int result));
 // After a page was read one level down or as a new home page: its view reset, the page
 // turning in, and the first frame drawn.
 void app_show_read_page();

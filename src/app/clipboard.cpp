@@ -122,20 +122,6 @@ static int clipboard_duplicate_page_file(node_record *n)
     return 0;
 }
 
-static void clipboard_reset_motion(node_record *n)
-{
-    n->effect_state = 0;
-    n->effect_frame = 0;
-    n->rotation_x = n->rotation_y = 0;
-    n->spin_x = n->spin_y = 0;
-    n->inertia_dx = n->inertia_dy = 0;
-    n->inertia_frames = 0;
-    n->move_steps = 0;
-    n->pushed_by = -1;
-    n->scale = 1.0f;
-    n->pick_name = -2;
-}
-
 int clipboard_paste(float x, float y)
 {
     if (clipboard_used == 0 || node_total > MAX_NODES - 1)
@@ -152,7 +138,7 @@ int clipboard_paste(float x, float y)
     }
     n->x = x + scene_floor.x;
     n->y = y + scene_floor.y;
-    clipboard_reset_motion(n);
+    node_reset_motion(n);
     // Counted before the others make room, so the room is cleared around it; hidden
     // meanwhile, so it is neither drawn nor picked before it appears.
     n->mouse_state = 4;

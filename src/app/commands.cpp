@@ -108,20 +108,10 @@ static void app_edit_new_page_now(int n)
     str_copy(title, node[n].name, sizeof title);
     if (page_edit_save_changes() != 0)
         return;   // the page it leaves must be on disk first
-    scene_page_out_transition(0);
-    if (scene_stack_push() != 0) {
-        app_box("The maximum number of page levels has been reached on this page.",
-                SYS_MB_OK | SYS_MB_ICONEXCLAMATION);
-        scene_page_in_transition(0);
-        scene_request_redraw();
+    if (app_page_level_push("The maximum number of page levels has been reached on this page.") != 0)
         return;
-    }
     scene_floor_init();
-    const int result = scene_load_page(file, title);
-    if (result != PAGE_READ_OK) {
-        app_box(app_edit_now_load_message(result), SYS_MB_OK | SYS_MB_ICONEXCLAMATION);
-        scene_stack_pop();
-    }
+    app_page_level_read(file, title, app_edit_now_load_message);
     undo_reset();   // the history belongs to the page left behind
     scene_page_in_transition(0);
     scene_draw();
@@ -198,7 +188,10 @@ static void app_align_with_grid(int i)
 
 // ---- clipboard ------------------------------------------------------------------------------
 
-int app_paste_at(float x, float y)
+// Pastes the clipboard at view point (x, y) on the floor after the caller's undo_push: a
+// paste that cannot happen drops that step again (a page file copy without a free name is
+// refused with a message). 0 pasted.
+static int app_paste_at(float x, float y)
 {
     const int result = clipboard_paste(x, y);
     if (result == CLIPBOARD_PASTED)
@@ -209,7 +202,7 @@ int app_paste_at(float x, float y)
     return 1;
 }
 
-static void app_copy(int i)
+void app_copy(int i)
 {
     node_copy_node2(&clipboard, &node[i]);
     clipboard_used = 1;
@@ -229,17 +222,18 @@ static void app_cut(int i)
     scene_changed = 1;
 }
 
-static void app_paste()
+int app_paste(int x, int y)
 {
     if (app_page_full())
-        return;
+        return 1;
     undo_push();
     redo_reset();
     float px = 0, py = 0;
-    app_input_gl.unproject(pre_dialog_mouse_x, pre_dialog_mouse_y, &px, &py, scene_floor.depth);
+    app_input_gl.unproject(x, y, &px, &py, scene_floor.depth);
     if (app_paste_at(px, py) == 0)
-        scene_changed = 1;
+        scene_changed = 1;   // a pasted node is an edit like any other: saved when editing ends
     scene_request_redraw();
+    return 0;
 }
 
 static void app_paste_actions(int i)
@@ -461,7 +455,7 @@ void app_command(int id)
     case MENU_ID_REVERT: app_revert_to_saved(); break;
     case MENU_ID_CENTER_PAGE: scene_return_to_center_transition(); break;
     case MENU_ID_SET_PAGE_CENTER: app_set_page_center(); break;
-    case MENU_ID_PASTE: app_paste(); break;
+    case MENU_ID_PASTE: app_paste(pre_dialog_mouse_x, pre_dialog_mouse_y); break;
     case MENU_ID_UNDO:
         undo_pop();
         scene_request_redraw();

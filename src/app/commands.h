@@ -5,3 +5,8 @@
 
 // Carries out a window command: a menu entry's id or a shortcut's.
 void app_command(int id);
+// The clipboard commands, shared by the menus and the keys (Ctrl+C, Ctrl+V). app_copy puts
+// node i on the clipboard. app_paste pastes it at the floor under window point (x, y) as one
+// undo step: 1 when the page is full (after the message; nothing changed), else 0.
+void app_copy(int i);
+int app_paste(int x, int y);

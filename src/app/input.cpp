@@ -452,23 +452,13 @@ static void app_escape()
     }
 }
 
-static void app_paste()
+// Ctrl+V pastes at the mouse, which new nodes then go to as after a right click.
+static void app_paste_at_mouse()
 {
-    if (node_total > MAX_NODES - 1) {
-        sys_message_box("The maximum number of items has been reached on this page.", "Pelmora",
-                        SYS_MB_OK | SYS_MB_ICONEXCLAMATION);
-        reset_frame_timer();
+    if (app_paste(mouse.x, mouse.y) != 0)
         return;
-    }
-    undo_push();
-    redo_reset();
     pre_dialog_mouse_x = mouse.x;
     pre_dialog_mouse_y = mouse.y;
-    float px = 0, py = 0;
-    app_input_gl.unproject(mouse.x, mouse.y, &px, &py, scene_floor.depth);
-    if (app_paste_at(px, py) == 0)
-        scene_changed = 1;   // a pasted node is an edit like any other: saved when editing ends
-    scene_request_redraw();
     reset_frame_timer();
 }
 
@@ -480,17 +470,15 @@ static void app_edit_shortcut(int key)
     switch (key) {
     case 'C': {
         const int i = app_node_by_pick(app_node_under_mouse());
-        if (i >= 0) {
-            node_copy_node2(&clipboard, &node[i]);
-            clipboard_used = 1;
-        }
+        if (i >= 0)
+            app_copy(i);
         break;
     }
     case 'X':
         app_command(MENU_ID_CUT);
         break;
     case 'V':
-        app_paste();
+        app_paste_at_mouse();
         break;
     case 'Z':
         undo_pop();

@@ -30,10 +30,6 @@ void page_edit_cancel();
 void app_page_back();
 void app_page_back_home();
 int open_page_from_command_line(const char *text);
-// Pastes the clipboard at view point (x, y) on the floor after the caller's undo_push: a
-// paste that cannot happen drops that step again (a page file copy without a free name is
-// refused with a message). 0 pasted.
-int app_paste_at(float x, float y);
 void toggle_fsaa();
 
 // Start-up window size for a screen: width = screen - 200 (1280 on screens wider than

@@ -235,21 +235,6 @@ static void undo_show_change(const undo_box &box)
     scene_wait(scene_clock_ms() + UNDO_GLIDE_PAUSE_MS);
 }
 
-static void undo_reset_interaction(node_record *n)
-{
-    n->mouse_state = 0;
-    n->pick_name = -2;
-    n->effect_state = 0;
-    n->effect_frame = 0;
-    n->scale = 1.0f;
-    n->move_steps = 0;
-    n->pushed_by = -1;
-    n->inertia_dx = n->inertia_dy = 0;
-    n->inertia_frames = 0;
-    n->rotation_x = n->rotation_y = 0;
-    n->spin_x = n->spin_y = 0;
-}
-
 static void undo_bring_back(undo_snapshot *s)
 {
     // The fades run behind the object gate, so nodes are only marked when they will run.
@@ -286,7 +271,7 @@ static void undo_bring_back(undo_snapshot *s)
     node_total = s->node_count;
     for (int i = 0; i < node_total; i++) {
         node_copy_node2(&node[i], &s->nodes[i]);
-        undo_reset_interaction(&node[i]);
+        node_reset_motion(&node[i]);
     }
     line_total = s->line_count;
     for (int i = 0; i < line_total; i++)

@@ -51,26 +51,31 @@ void node_init_node(int32_t id)
     if (id < 0 || id >= MAX_NODES)
         return;
     node_record *n = &node[id];
-    n->mouse_state = 0;
-    n->pick_name = -2;
-    n->effect_state = 0;
-    n->effect_frame = 0;
+    node_reset_motion(n);
     n->height = 10.0f;
-    n->scale = 1.0f;
     n->last_x = n->x;
     n->last_y = n->y;
     n->move_dx = n->move_dy = 0.0f;
-    n->move_steps = 0;
-    n->pushed_by = -1;
-    n->inertia_dx = n->inertia_dy = 0.0f;
-    n->inertia_frames = 0;
     n->min_x = n->max_x = n->min_y = n->max_y = n->min_z = n->max_z = 0.0f;
-    n->rotation_x = n->rotation_y = 0.0f;
-    n->spin_x = n->spin_y = 0.0f;
     n->grab_depth = 0.0f;
     n->fade_state = 0;
     n->alpha = 1.0f;
     n->action_total = 0;
+}
+
+void node_reset_motion(node_record *n)
+{
+    n->mouse_state = 0;
+    n->pick_name = -2;
+    n->effect_state = 0;
+    n->effect_frame = 0;
+    n->scale = 1.0f;
+    n->move_steps = 0;
+    n->pushed_by = -1;
+    n->inertia_dx = n->inertia_dy = 0.0f;
+    n->inertia_frames = 0;
+    n->rotation_x = n->rotation_y = 0.0f;
+    n->spin_x = n->spin_y = 0.0f;
 }
 
 // Empties the slots without freeing: for records whose slots must start empty.

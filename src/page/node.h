@@ -91,6 +91,9 @@ void line_init();
 
 // Nodes
 void node_init_node(int32_t id);
+// Stops whatever moves or animates a node and takes its pick name and mouse state away:
+// for a record that is written anew (a new node, a pasted one, one an undo brings back).
+void node_reset_motion(node_record *n);
 void node_init_node_actions(node_record *n);
 void node_free_node_actions(node_record *n);
 void node_copy_node(int32_t dst_id, int32_t src_id);
