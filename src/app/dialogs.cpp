@@ -6,6 +6,8 @@
 #include "app/input.h"
 #include "app/interaction.h"
 #include "app/pelmora.h"
+#include "app/update.h"
+#include "dialogs/update_dialog.h"
 #include "models/model_draw.h"
 #include "platform/window.h"
 #include "scene/scene.h"
@@ -92,6 +94,17 @@ int dialog_node_properties(int id)
     if (node[id].type == NODE_LABEL)
         return dialog_edit_label() == 1;
     return 0;
+}
+
+void dialog_update_connect()
+{
+    update_dialog_update.offer_text = auto_update_offer_text;
+    update_dialog_update.connecting_text = auto_update_connecting_text;
+    update_dialog_update.status_text = auto_update_status_text;
+    update_dialog_update.server_address = auto_update_server_address;
+    update_dialog_update.start_installer = auto_update_start_installer;
+    update_dialog_update.installer_file = auto_update_file_name;
+    update_dialog_start_download = auto_update_start_download;
 }
 
 void dialog_about()

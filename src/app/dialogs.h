@@ -28,6 +28,10 @@ void dialog_floor_point(int window_x, int window_y, float *x, float *y);
 int dialog_new_object(int window_x, int window_y);
 int dialog_new_page(int window_x, int window_y);
 
+// Hands the "New version available" dialog's logic the update module's texts, download and
+// installer start (update_dialog_update). Called once at start-up.
+void dialog_update_connect();
+
 // "About": the About box.
 void dialog_about();
 // "Options": the options dialog, then what its OK asks for: the fonts again for text

@@ -222,6 +222,7 @@ static void app_init_subsystems()
     app_interaction_connect_scene();
     dialog_object_init();
     dialog_page_init();
+    dialog_update_connect();
     // The model catalogue is read on its own thread from here on; the dialogs that list
     // models wait for it.
     object_files_init();

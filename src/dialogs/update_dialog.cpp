@@ -2,7 +2,6 @@
 // buttons, the reactions to the download thread's notifications, the installer start and
 // the download page. Runs on the main thread only.
 #include "dialogs/update_dialog.h"
-#include "app/update.h"
 #include "commands/run_program.h"
 #include "support/paths.h"
 
@@ -11,13 +10,14 @@
 
 uint32_t update_dialog_installer_wait_ms = 2000;
 int (*update_dialog_open_page)(const char *address) = run_program;
-int (*update_dialog_start_download)(auto_update_notify_fn notify, void *context) = auto_update_start_download;
+update_dialog_source update_dialog_update;
+int (*update_dialog_start_download)(auto_update_notify_fn notify, void *context);
 
 // The page opens and the program is to end: the user downloads by hand from there.
 static void update_dialog_go_to_page(update_dialog_state *s)
 {
     char address[400];
-    auto_update_server_address("/download.html", address, sizeof address);
+    update_dialog_update.server_address("/download.html", address, sizeof address);
     update_dialog_open_page(address);
     s->result = AUTO_UPDATE_DIALOG_END;
     s->end_after_ms = 0;
@@ -27,7 +27,7 @@ static void update_dialog_go_to_page(update_dialog_state *s)
 
 void update_dialog_open(update_dialog_state *s)
 {
-    auto_update_offer_text(s->text, sizeof s->text);
+    update_dialog_update.offer_text(s->text, sizeof s->text);
     s->progress_visible = 0;
     s->progress_position = 0;
     s->download_enabled = 1;
@@ -40,7 +40,7 @@ void update_dialog_download(update_dialog_state *s, auto_update_notify_fn notify
 {
     if (s->result != 0 || !s->download_enabled)
         return;
-    auto_update_connecting_text(s->text, sizeof s->text);
+    update_dialog_update.connecting_text(s->text, sizeof s->text);
     s->download_enabled = 0;
     s->progress_position = 0;
     s->progress_visible = 1;
@@ -59,17 +59,17 @@ void update_dialog_cancel(update_dialog_state *s)
 // A failure the user may try again after: the line says what went wrong.
 static void update_dialog_failed(update_dialog_state *s, int code)
 {
-    auto_update_status_text(code, s->text, sizeof s->text);
+    update_dialog_update.status_text(code, s->text, sizeof s->text);
     s->progress_visible = 0;
     s->download_enabled = 1;
 }
 
 static void update_dialog_start(update_dialog_state *s)
 {
-    auto_update_status_text(AUTO_UPDATE_COMPLETE, s->text, sizeof s->text);
-    if (auto_update_start_installer() != 0) {
+    update_dialog_update.status_text(AUTO_UPDATE_COMPLETE, s->text, sizeof s->text);
+    if (update_dialog_update.start_installer() != 0) {
         // Not started: nothing of it may stay to be run by hand.
-        unlink(auto_update_file_name);
+        unlink(update_dialog_update.installer_file);
         update_dialog_go_to_page(s);
         return;
     }
@@ -83,12 +83,12 @@ void update_dialog_notify(update_dialog_state *s, int code, int value)
 {
     if (s->result != 0) {
         if (code == AUTO_UPDATE_COMPLETE)
-            unlink(auto_update_file_name);
+            unlink(update_dialog_update.installer_file);
         return;
     }
     switch (code) {
     case AUTO_UPDATE_CONNECTED:
-        auto_update_status_text(code, s->text, sizeof s->text);
+        update_dialog_update.status_text(code, s->text, sizeof s->text);
         break;
     case AUTO_UPDATE_NO_FILE:
     case AUTO_UPDATE_REQUEST_FAILED:

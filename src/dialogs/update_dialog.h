@@ -23,7 +23,20 @@ struct update_dialog_state {
 extern uint32_t update_dialog_installer_wait_ms;
 // Opens the download page in the browser (run_program); tests record instead.
 extern int (*update_dialog_open_page)(const char *address);
-// Starts the download thread (auto_update_start_download); tests make it fail.
+// What the dialog asks of the update module, filled in by the app at start-up
+// (dialog_update_connect) before any dialog runs: the texts it shows, the server's
+// addresses, the installer's start and its file. Null until then.
+struct update_dialog_source {
+    void (*offer_text)(char *out, int cap);
+    void (*connecting_text)(char *out, int cap);
+    void (*status_text)(int code, char *out, int cap);
+    void (*server_address)(const char *path, char *out, int cap);
+    int (*start_installer)();
+    const char *installer_file;   // the downloaded installer
+};
+extern update_dialog_source update_dialog_update;
+// Starts the download thread (auto_update_start_download, set with the source); tests make
+// it fail.
 extern int (*update_dialog_start_download)(auto_update_notify_fn notify, void *context);
 
 // The opening state: the offer text with the server's version, the progress bar hidden.

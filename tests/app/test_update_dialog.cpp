@@ -3,6 +3,7 @@
 // over the main window; and the main loop's offer, shown at most once per run.
 #include <gtest/gtest.h>
 
+#include "app/dialogs.h"
 #include "app/pelmora.h"
 #include "app/update.h"
 #include "commands/run_program.h"
@@ -62,6 +63,7 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(folder.path.empty());
+        dialog_update_connect();   // as start-up does
         memcpy(saved_local, local_data_location, sizeof saved_local);
         str_copy(local_data_location, folder.file("data").c_str(), sizeof local_data_location);
         ASSERT_EQ(mkdir(folder.file("tmp").c_str(), 0700), 0);

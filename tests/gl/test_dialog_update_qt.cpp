@@ -6,6 +6,7 @@
 // Cancel without showing).
 #include <gtest/gtest.h>
 
+#include "app/dialogs.h"
 #include "app/update.h"
 #include "commands/run_program.h"
 #include "dialogs/update_dialog.h"
@@ -128,6 +129,7 @@ protected:
         ASSERT_EQ(mkdir(folder.file("tmp").c_str(), 0700), 0);
         setenv("TMPDIR", folder.file("tmp").c_str(), 1);
         installer_path = folder.file("tmp/pelmora_setup.exe");
+        dialog_update_connect();   // as start-up does
         options_set_defaults();
         str_copy(pelmora_options.update_server, server.address("").c_str(), sizeof pelmora_options.update_server);
         str_copy(pelmora_options.update_server_name, "updates.test", sizeof pelmora_options.update_server_name);
