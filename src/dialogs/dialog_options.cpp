@@ -157,6 +157,17 @@ static void dialog_options_take_colour(const dialog_options_state *s)
     }
 }
 
+// Takes over the dialog's check boxes from the options table: those of the General page
+// (general 1), or those of every other page (general 0).
+static void dialog_options_take_boxes(const options_record *e, int general)
+{
+    for (const options_field &f : options_fields) {
+        if (f.kind != OPTIONS_FLAG || (f.page == OPTIONS_PAGE_GENERAL) != (general != 0))
+            continue;
+        *options_int_field(pelmora_options, f) = *options_int_field(*e, f);
+    }
+}
+
 int dialog_options_confirm(dialog_options_state *s)
 {
     options_record *o = &pelmora_options;
@@ -164,13 +175,7 @@ int dialog_options_confirm(dialog_options_state *s)
     dialog_options_recreate_window = 0;
     dialog_options_fonts_changed = 0;
     // 1. General check boxes.
-    o->show_home_page_title = e->show_home_page_title;
-    o->maintain_zoom_level = e->maintain_zoom_level;
-    o->splash_screen = e->splash_screen;
-    o->confirm_page_file_delete = e->confirm_page_file_delete;
-    o->confirm_object_delete = e->confirm_object_delete;
-    o->remember_last_model = e->remember_last_model;
-    o->check_for_updates = e->check_for_updates;
+    dialog_options_take_boxes(e, 1);
     dialog_options_folder_change_reload = 0;
     // 2. The page folder; staying applies nothing further.
     int folder = dialog_options_move_folder(s);
@@ -184,30 +189,15 @@ int dialog_options_confirm(dialog_options_state *s)
     }
     // 4. The default page colour.
     dialog_options_take_colour(s);
-    // 5. Actions.
-    o->action_double_click_run = e->action_double_click_run;
-    o->action_exit_action_1 = e->action_exit_action_1;
-    o->action_exit_any = e->action_exit_any;
-    o->action_menu_title = e->action_menu_title;
-    o->action_menu_icons = e->action_menu_icons;
-    // 6. Graphics, noting whether the window must be made again.
+    // 5. Actions and graphics, noting whether the window must be made again.
     const int aa_changed = e->anti_aliasing != o->anti_aliasing;
     const int good_changed = e->good_graphics_card != o->good_graphics_card;
     const int shadows_changed = e->text_shadows != o->text_shadows;
-    o->disable_graphics_card_warning = e->disable_graphics_card_warning;
-    o->reflections = e->reflections;
-    o->good_graphics_card = e->good_graphics_card;
-    o->object_rotation = e->object_rotation;
-    o->zoom_transition = e->zoom_transition;
-    o->object_transitions = e->object_transitions;
-    o->floor_inertia = e->floor_inertia;
-    o->object_inertia = e->object_inertia;
-    o->anti_aliasing = e->anti_aliasing;
-    o->text_shadows = e->text_shadows;
+    dialog_options_take_boxes(e, 0);
     dialog_options_recreate_window = aa_changed || (good_changed && o->anti_aliasing == 1);
-    // 7. The fonts are made again by the caller, in the main window's context.
+    // 6. The fonts are made again by the caller, in the main window's context.
     dialog_options_fonts_changed = shadows_changed;
-    // 8. The save.
+    // 7. The save.
     if (xml_save_options() != 0)
         dialog_options_show("The options file (options.xml) is read-only.  Any alterations will be lost when Pelmora is closed.",
                             SYS_MB_OK | SYS_MB_ICONSTOP);

@@ -78,36 +78,40 @@ static char *options_text_field(options_record &o, const options_text_setting &t
 #define OPTIONS_AT(field) (int)offsetof(options_record, field)
 
 const options_field options_fields[OPTIONS_FIELD_TOTAL] = {
-    {"show_home_page_title", OPTIONS_AT(show_home_page_title), 1, OPTIONS_FLAG, 0},
-    {"default_page_colour", OPTIONS_AT(default_page_colour), 0, OPTIONS_PAGE_COLOUR, 1},
-    {"maintain_zoom_level", OPTIONS_AT(maintain_zoom_level), 0, OPTIONS_FLAG, 0},
-    {"initial_zoom_level", OPTIONS_AT(initial_zoom_level), 4, OPTIONS_ZOOM, 0},
-    {"page_folder", OPTIONS_AT(page_folder), 0, OPTIONS_FOLDER, 2},
-    {"action_double_click_run", OPTIONS_AT(action_double_click_run), 1, OPTIONS_FLAG, 0},
-    {"action_exit_action_1", OPTIONS_AT(action_exit_action_1), 0, OPTIONS_FLAG, 0},
-    {"action_exit_any", OPTIONS_AT(action_exit_any), 0, OPTIONS_FLAG, 0},
-    {"action_menu_icons", OPTIONS_AT(action_menu_icons), 1, OPTIONS_FLAG, 0},
-    {"action_menu_title", OPTIONS_AT(action_menu_title), 0, OPTIONS_FLAG, 0},
-    {"splash_screen", OPTIONS_AT(splash_screen), 1, OPTIONS_FLAG, 0},
-    {"confirm_page_file_delete", OPTIONS_AT(confirm_page_file_delete), 1, OPTIONS_FLAG, 0},
-    {"confirm_object_delete", OPTIONS_AT(confirm_object_delete), 0, OPTIONS_FLAG, 0},
-    {"remember_last_model", OPTIONS_AT(remember_last_model), 1, OPTIONS_FLAG, 0},
-    {"disable_graphics_card_warning", OPTIONS_AT(disable_graphics_card_warning), 0, OPTIONS_FLAG, 0},
-    {"good_graphics_card", OPTIONS_AT(good_graphics_card), 1, OPTIONS_FLAG, 0},
-    {"reflections", OPTIONS_AT(reflections), 1, OPTIONS_FLAG, 0},
-    {"object_rotation", OPTIONS_AT(object_rotation), 1, OPTIONS_FLAG, 0},
-    {"zoom_transition", OPTIONS_AT(zoom_transition), 1, OPTIONS_FLAG, 0},
-    {"object_transitions", OPTIONS_AT(object_transitions), 1, OPTIONS_FLAG, 0},
-    {"floor_inertia", OPTIONS_AT(floor_inertia), 1, OPTIONS_FLAG, 0},
-    {"object_inertia", OPTIONS_AT(object_inertia), 1, OPTIONS_FLAG, 0},
-    {"anti_aliasing", OPTIONS_AT(anti_aliasing), 1, OPTIONS_FLAG, 0},
-    {"text_shadows", OPTIONS_AT(text_shadows), 1, OPTIONS_FLAG, 0},
-    {"check_for_updates", OPTIONS_AT(check_for_updates), 1, OPTIONS_FLAG, 0},
-    {"check_for_updates_next", OPTIONS_AT(check_for_updates_next), 0, OPTIONS_TIME, 0},
+    {"show_home_page_title", OPTIONS_AT(show_home_page_title), 1, OPTIONS_FLAG, 0, OPTIONS_PAGE_GENERAL},
+    {"default_page_colour", OPTIONS_AT(default_page_colour), 0, OPTIONS_PAGE_COLOUR, 1, OPTIONS_PAGE_GENERAL},
+    {"maintain_zoom_level", OPTIONS_AT(maintain_zoom_level), 0, OPTIONS_FLAG, 0, OPTIONS_PAGE_GENERAL},
+    {"initial_zoom_level", OPTIONS_AT(initial_zoom_level), 4, OPTIONS_ZOOM, 0, OPTIONS_PAGE_GENERAL},
+    {"page_folder", OPTIONS_AT(page_folder), 0, OPTIONS_FOLDER, 2, OPTIONS_PAGE_GENERAL},
+    {"action_double_click_run", OPTIONS_AT(action_double_click_run), 1, OPTIONS_FLAG, 0, OPTIONS_PAGE_ACTIONS},
+    {"action_exit_action_1", OPTIONS_AT(action_exit_action_1), 0, OPTIONS_FLAG, 0, OPTIONS_PAGE_ACTIONS},
+    {"action_exit_any", OPTIONS_AT(action_exit_any), 0, OPTIONS_FLAG, 0, OPTIONS_PAGE_ACTIONS},
+    {"action_menu_icons", OPTIONS_AT(action_menu_icons), 1, OPTIONS_FLAG, 0, OPTIONS_PAGE_ACTIONS},
+    {"action_menu_title", OPTIONS_AT(action_menu_title), 0, OPTIONS_FLAG, 0, OPTIONS_PAGE_ACTIONS},
+    {"splash_screen", OPTIONS_AT(splash_screen), 1, OPTIONS_FLAG, 0, OPTIONS_PAGE_GENERAL},
+    {"confirm_page_file_delete", OPTIONS_AT(confirm_page_file_delete), 1, OPTIONS_FLAG, 0, OPTIONS_PAGE_GENERAL},
+    {"confirm_object_delete", OPTIONS_AT(confirm_object_delete), 0, OPTIONS_FLAG, 0, OPTIONS_PAGE_GENERAL},
+    {"remember_last_model", OPTIONS_AT(remember_last_model), 1, OPTIONS_FLAG, 0, OPTIONS_PAGE_GENERAL},
+    {"disable_graphics_card_warning", OPTIONS_AT(disable_graphics_card_warning), 0, OPTIONS_FLAG, 0, OPTIONS_PAGE_GRAPHICS},
+    {"good_graphics_card", OPTIONS_AT(good_graphics_card), 1, OPTIONS_FLAG, 0, OPTIONS_PAGE_GRAPHICS},
+    {"reflections", OPTIONS_AT(reflections), 1, OPTIONS_FLAG, 0, OPTIONS_PAGE_GRAPHICS},
+    {"object_rotation", OPTIONS_AT(object_rotation), 1, OPTIONS_FLAG, 0, OPTIONS_PAGE_GRAPHICS},
+    {"zoom_transition", OPTIONS_AT(zoom_transition), 1, OPTIONS_FLAG, 0, OPTIONS_PAGE_GRAPHICS},
+    {"object_transitions", OPTIONS_AT(object_transitions), 1, OPTIONS_FLAG, 0, OPTIONS_PAGE_GRAPHICS},
+    {"floor_inertia", OPTIONS_AT(floor_inertia), 1, OPTIONS_FLAG, 0, OPTIONS_PAGE_GRAPHICS},
+    {"object_inertia", OPTIONS_AT(object_inertia), 1, OPTIONS_FLAG, 0, OPTIONS_PAGE_GRAPHICS},
+    {"anti_aliasing", OPTIONS_AT(anti_aliasing), 1, OPTIONS_FLAG, 0, OPTIONS_PAGE_GRAPHICS},
+    {"text_shadows", OPTIONS_AT(text_shadows), 1, OPTIONS_FLAG, 0, OPTIONS_PAGE_GRAPHICS},
+    {"check_for_updates", OPTIONS_AT(check_for_updates), 1, OPTIONS_FLAG, 0, OPTIONS_PAGE_GENERAL},
+    {"check_for_updates_next", OPTIONS_AT(check_for_updates_next), 0, OPTIONS_TIME, 0, OPTIONS_PAGE_NONE},
 };
 
-// The record's int32 field the entry names (FLAG and ZOOM).
-static int32_t *options_int_field(options_record &o, const options_field &f)
+const int32_t *options_int_field(const options_record &o, const options_field &f)
+{
+    return reinterpret_cast<const int32_t *>(reinterpret_cast<const char *>(&o) + f.offset);
+}
+
+int32_t *options_int_field(options_record &o, const options_field &f)
 {
     return reinterpret_cast<int32_t *>(reinterpret_cast<char *>(&o) + f.offset);
 }

@@ -67,16 +67,23 @@ enum options_kind {
     OPTIONS_TIME,          // uint32 as strtoul reads it in 32 bits
 };
 
+// The options dialog's page that shows a field (none for what only the program sets).
+enum options_page { OPTIONS_PAGE_NONE, OPTIONS_PAGE_GENERAL, OPTIONS_PAGE_ACTIONS, OPTIONS_PAGE_GRAPHICS };
+
 struct options_field {
     const char *tag;       // element name without brackets
     int offset;            // of the field in options_record
     int32_t fallback;      // default of a FLAG, ZOOM or TIME field ("" and "Blue" otherwise)
     options_kind kind;
     int since_version;     // files older than this do not hold the field
+    options_page page;
 };
 
 constexpr int OPTIONS_FIELD_TOTAL = 26;
 extern const options_field options_fields[OPTIONS_FIELD_TOTAL];
+// The record's int32 field that a FLAG or ZOOM entry names.
+int32_t *options_int_field(options_record &o, const options_field &f);
+const int32_t *options_int_field(const options_record &o, const options_field &f);
 
 // Every field to its default (the "Blue" page colour, empty page folder, ...).
 void options_set_defaults();

@@ -443,6 +443,32 @@ TEST_F(OptionsDialog, PageFolderMoves)
     }
 }
 
+// Every check box of the options table is taken over by OK; while the dialog stays open for
+// its page folder, only the General page's are.
+TEST_F(OptionsDialog, OkTakesOverEveryBoxAndStayingOnlyTheGeneralOnes)
+{
+    for (int staying = 0; staying <= 1; staying++) {
+        SetUp();
+        dialog_options_state s;
+        dialog_options_open(&s);
+        if (staying)
+            str_copy(s.folder, (dir.path + "/missing").c_str(), sizeof s.folder);
+        const options_record before = pelmora_options;
+        for (const options_field &f : options_fields)
+            if (f.kind == OPTIONS_FLAG)
+                *options_int_field(s.edit, f) = !*options_int_field(before, f);
+        EXPECT_EQ(dialog_options_confirm(&s), staying ? DIALOG_OPTIONS_FOLDER_INVALID : DIALOG_OPTIONS_CLOSED);
+        for (const options_field &f : options_fields) {
+            if (f.kind != OPTIONS_FLAG)
+                continue;
+            const bool taken = !staying || f.page == OPTIONS_PAGE_GENERAL;
+            EXPECT_EQ(*options_int_field(pelmora_options, f), taken ? *options_int_field(s.edit, f)
+                                                                    : *options_int_field(before, f))
+                << f.tag << (staying ? " staying" : " closed");
+        }
+    }
+}
+
 TEST_F(OptionsDialog, GraphicsBoxesFollowEnhancedGraphics)
 {
     struct row { int fsaa; int enhanced; int aa_enabled; int others_enabled; };
