@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 node_record clipboard;
+int clipboard_used;
 
 void clipboard_init()
 {

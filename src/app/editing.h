@@ -53,7 +53,8 @@ constexpr float UNDO_VIEW_MARGIN = 5.0f;
 constexpr uint32_t UNDO_GLIDE_PAUSE_MS = 150;
 
 // ---- clipboard (clipboard.cpp) -----------------------------------------------------------
-extern node_record clipboard;   // clipboard_used (0 empty, 1 copied, 2 cut): pelmora.h
+extern node_record clipboard;
+extern int clipboard_used;      // 0 empty, 1 copied, 2 cut
 void clipboard_init();
 void clipboard_stop();
 // 0 when the clipboard holds an object with at least one action, 1 otherwise.

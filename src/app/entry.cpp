@@ -1,6 +1,8 @@
 // The program's entry: reads the command line, runs an author's tool when one is asked
 // for, hands a page over to a running instance, or starts the launcher.
 #include "app/pelmora.h"
+#include "app/startup.h"
+#include "app/tools.h"
 #include "platform/instance.h"
 #include "platform/sys.h"
 #include "platform/window.h"

@@ -19,6 +19,7 @@
 #include "support/timer.h"
 #include <ctime>
 
+int run = 1;
 uint32_t sys_time_ms, next_frame_timer, next_mouse_timer;
 int mandatory_redraw_counter;
 

@@ -1,14 +1,14 @@
 // The program's spine: start-up, the main loop with its 25 ms scene steps and 100 ms hover
 // poll, shutdown, the hand-over of a page from a second start, and the window re-creation
-// when anti-aliasing is switched. Also the command-line tools for page and model authors.
+// when anti-aliasing is switched. Start-up's rules are in app/startup.h, the window commands
+// in app/commands.h, the command-line tools for authors in app/tools.h.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include "app/interaction.h"
 
-extern int run;
+extern int run;   // 1 while the main loop runs; 0 ends it (main_loop.cpp)
 extern int last_host_model_used, last_page_model_used;
-extern int clipboard_used;
 extern uint32_t sys_time_ms, next_frame_timer, next_mouse_timer;
 extern int mandatory_redraw_counter;
 extern const char window_title[];
@@ -32,26 +32,9 @@ void app_page_back_home();
 int open_page_from_command_line(const char *text);
 void toggle_fsaa();
 
-// Start-up window size for a screen: width = screen - 200 (1280 on screens wider than
-// 1280), height = screen - 100 on wide screens (ratio >= 1.55) else - 200, at most 1024.
-void app_window_size(int screen_width, int screen_height, int *width, int *height);
-// True when a command line names a page file (".pelm" or ".xml").
-int app_names_page(const char *command_line);
-// The command line text for a page argument: the page quoted, as an absolute path when
-// it exists from the current folder (a running instance that opens it has another
-// current folder); empty when the argument names no page file.
-void app_command_line_text(const char *page, char *out, int cap);
 int app_start(const char *command_line, int width, int height);
 void app_shutdown();
 void app_main_loop();
-// Fills page_dir_location as start-up does: the option, or "<documents>/Pelmora Pages/"
-// created and filled from the templates on first use. 1 (after a message) when the folder
-// is too long for the field: start-up must end.
-int app_resolve_page_folder();
-// The program's data folder (paths_program_data_folder of exe_location) + name into out;
-// left empty (nothing found there) when the path would not fit, since a cut path would
-// name another folder.
-void app_program_subfolder(char *out, size_t cap, const char *name);
 
 // One pass of the scene clock: runs the hover poll and the steps that are due. Returns 1
 // when it did any work. Used by the main loop and by tests that drive the clock.
@@ -67,10 +50,3 @@ void app_redraw_current_scene();
 // What transitions wait with in the program (installed as scene_wait at start-up): until the
 // frame timer reaches deadline, the window keeps painting and input waits in the ring.
 void app_transition_wait(uint32_t deadline);
-
-// Tools for page and model authors; each returns the process exit status.
-int tool_convert_page(const char *in, const char *out);
-int tool_model_info(const char *file);
-int tool_list_models();
-// --render: starts as usual with page (or the home page), draws one frame, writes a PNG.
-int app_render(const char *out_png, const char *page, int width, int height);

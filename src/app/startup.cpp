@@ -3,6 +3,7 @@
 // Every step keeps its order and its message; the main loop itself is in main_loop.cpp.
 #include "app/editing.h"
 #include "app/pelmora.h"
+#include "app/startup.h"
 #include "app/update.h"
 #include "commands/misc.h"
 #include "dialogs/dialog_object.h"
@@ -33,9 +34,7 @@
 #include <ctime>
 #include <sys/stat.h>
 
-int run = 1;
 int last_host_model_used = -1, last_page_model_used = -1;
-int clipboard_used;
 const char window_title[] = "Pelmora";
 
 static const char app_caption[] = "Pelmora";

@@ -3,6 +3,8 @@
 // Each loads files exactly as the launcher does.
 #include "platform/sys.h"
 #include "app/pelmora.h"
+#include "app/startup.h"
+#include "app/tools.h"
 #include "models/model.h"
 #include "models/model_info.h"
 #include "models/object_files.h"

@@ -2,6 +2,7 @@
 // handed over by a second start.
 #include "app/input.h"
 #include "app/pelmora.h"
+#include "app/startup.h"
 #include "platform/instance.h"
 #include "platform/sys.h"
 #include "platform/window.h"

@@ -4,6 +4,7 @@
 // limit, the submenu identifiers, and the size and colour rules of measuring and drawing.
 #include <gtest/gtest.h>
 
+#include "app/editing.h"
 #include "app/menus.h"
 #include "app/pelmora.h"
 #include "menus/menu.h"

@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 #include "app/pelmora.h"
+#include "app/startup.h"
+#include "app/tools.h"
 #include "app/update.h"
 #include "net/http_client.h"
 #include "storage/options.h"

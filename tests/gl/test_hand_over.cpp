@@ -4,6 +4,7 @@
 #include "platform/sys.h"
 #include "gl_harness.h"
 #include "app/pelmora.h"
+#include "app/startup.h"
 #include "platform/instance.h"
 #include "page/node.h"
 #include "scene/scene.h"
