@@ -588,7 +588,7 @@ TEST_F(EditCommands, ANewPageEditedAtOnce)
         scene_changed = 1;
         dialog_null_page_user = name_the_page_garden;
         sys_null_queue_answer(c.answer);
-        app_command(APP_COMMAND_NEW_PAGE);
+        app_command(MENU_ID_NEW_PAGE);
         dialog_null_page_user = nullptr;
         ASSERT_EQ(boxes_with("Do you want to edit this page now?"), 1);
         EXPECT_EQ(sys_null_boxes[0].flags, SYS_MB_YESNO | SYS_MB_ICONQUESTION);
@@ -607,7 +607,7 @@ TEST_F(EditCommands, ANewPageEditedAtOnce)
             ctrl('Z');
             EXPECT_EQ(node_total, 0) << "the old page's nodes stay on the old page";
             // Back shows the page left behind as it was saved.
-            app_command(APP_COMMAND_FINISH_EDITING);
+            app_command(MENU_ID_FINISH_EDITING);
             app_page_back();
             EXPECT_EQ(scene_stack_depth, 0);
             ASSERT_EQ(node_total, 3);
@@ -651,7 +651,7 @@ TEST_F(EditCommands, UndoRedoAndRevertInTheMenuFollowThePage)
         {"editing just began", [] {}, 0, 0, 0},
         {"a label made", [] {
              edit_dialogs_null_queue_label(1, "Note");
-             app_command(APP_COMMAND_NEW_LABEL);
+             app_command(MENU_ID_NEW_LABEL);
          }, 1, 0, 1},
         {"undone", [] { ctrl('Z'); }, 0, 1, 1},
         {"redone", [] { ctrl('Y'); }, 1, 0, 1},
@@ -659,26 +659,26 @@ TEST_F(EditCommands, UndoRedoAndRevertInTheMenuFollowThePage)
         {"another label voids the redo step", [] {
              pre_dialog_mouse_x = 200;
              edit_dialogs_null_queue_label(1, "Other");
-             app_command(APP_COMMAND_NEW_LABEL);
+             app_command(MENU_ID_NEW_LABEL);
          }, 1, 0, 1},
         {"saved, editing again", [] {
-             app_command(APP_COMMAND_FINISH_EDITING);
-             app_command(APP_COMMAND_EDIT_PAGE);
+             app_command(MENU_ID_FINISH_EDITING);
+             app_command(MENU_ID_EDIT_PAGE);
          }, 0, 0, 0},
         {"a label made and deleted", [] {
              pelmora_options.confirm_object_delete = 0;
              pre_dialog_mouse_x = -200;
              edit_dialogs_null_queue_label(1, "Brief");
-             app_command(APP_COMMAND_NEW_LABEL);
+             app_command(MENU_ID_NEW_LABEL);
              pick_result = node_total - 1;
-             app_command(APP_COMMAND_DELETE);
+             app_command(MENU_ID_DELETE);
              pick_result = -1;
          }, 1, 0, 1},
-        {"reverted", [] { app_command(APP_COMMAND_REVERT); app_command(APP_COMMAND_EDIT_PAGE); }, 0, 0, 0},
+        {"reverted", [] { app_command(MENU_ID_REVERT); app_command(MENU_ID_EDIT_PAGE); }, 0, 0, 0},
     };
     app_mode = 0;
     write_page();
-    app_command(APP_COMMAND_EDIT_PAGE);
+    app_command(MENU_ID_EDIT_PAGE);
     ASSERT_EQ(app_mode, 1);
     for (const history_step &s : steps) {
         SCOPED_TRACE(s.what);
