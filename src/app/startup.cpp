@@ -5,6 +5,7 @@
 #include "app/pelmora.h"
 #include "app/startup.h"
 #include "app/update.h"
+#include "app/window_state.h"
 #include "commands/misc.h"
 #include "dialogs/dialog_object.h"
 #include "dialogs/dialog_page.h"
@@ -28,6 +29,7 @@
 #include "support/paths.h"
 #include "support/safe_file.h"
 #include "support/timer.h"
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,13 +50,21 @@ static int app_show(const char *text, int flags)
     return sys_message_box(text, app_caption, flags);
 }
 
+// The caps of 1280 x 1024 hold up to a screen height of 1200. Above it they grow with the
+// height, so the window covers the share of the screen it covers at 1920 x 1200; the field
+// of view follows the same height, and the page shows as on that screen, only larger.
 void app_window_size(int screen_width, int screen_height, int *width, int *height)
 {
-    *width = screen_width > 1280 ? 1280 : screen_width - 200;
+    int cap_width = 1280, cap_height = 1024;
+    if (screen_height > 1200) {
+        cap_width = (int)((int64_t)1280 * screen_height / 1200);
+        cap_height = (int)((int64_t)1024 * screen_height / 1200);
+    }
+    *width = screen_width > cap_width ? cap_width : screen_width - 200;
     float ratio = screen_height > 0 ? (float)screen_width / (float)screen_height : 1.0f;
     *height = ratio >= 1.55f ? screen_height - 100 : screen_height - 200;
-    if (*height > 1024)
-        *height = 1024;
+    if (*height > cap_height)
+        *height = cap_height;
 }
 
 // The path a command line names: the text inside its quotes, or all of it. 1 when it fits.
@@ -290,6 +300,14 @@ int app_start(const char *command_line, int width, int height)
     screen_size_x = screen_w;
     screen_size_y = screen_h;
     app_window_size(screen_w, screen_h, &scene_floor.window_width, &scene_floor.window_height);
+    // The window as the last run left it, while that place still lies on a screen; the
+    // size for the screen otherwise. --render draws at the size for the screen or its own.
+    app_window_state kept;
+    int use_kept = !scene_unattended && width <= 0 && app_window_state_load(&kept) == 0;
+    if (use_kept) {
+        scene_floor.window_width = kept.place.width;
+        scene_floor.window_height = kept.place.height;
+    }
     if (width > 0 && height > 0) {
         scene_floor.window_width = width;
         scene_floor.window_height = height;
@@ -299,9 +317,13 @@ int app_start(const char *command_line, int width, int height)
         app_show("Pelmora could not create its OpenGL window.", SYS_MB_OK | SYS_MB_ICONSTOP);
         return 1;
     }
+    if (use_kept)
+        gl_window_set_place(&kept.place);
     evq_set_redraw_hook(app_redraw_current_scene);
     scene_wait = app_transition_wait;
     gl_window_show();
+    if (use_kept && kept.maximised)
+        gl_window_set_maximised(1);
     gl_window_raise();
     app_node_grabbed = app_align_mode = app_mode = app_line_draw_mode = 0;
 
@@ -338,6 +360,8 @@ int app_start(const char *command_line, int width, int height)
 
 void app_shutdown()
 {
+    if (!scene_unattended)
+        app_window_state_save();
     instance_stop();
     undo_stop();
     clipboard_stop();

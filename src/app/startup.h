@@ -3,8 +3,10 @@
 #pragma once
 #include <cstddef>
 
-// Start-up window size for a screen: width = screen - 200 (1280 on screens wider than
-// 1280), height = screen - 100 on wide screens (ratio >= 1.55) else - 200, at most 1024.
+// Start-up window size for a screen: width = screen - 200 (the cap on screens wider than
+// the cap), height = screen - 100 on wide screens (ratio >= 1.55) else - 200, at most the
+// cap. The caps are 1280 x 1024 up to a screen height of 1200 and grow in proportion to
+// the height above it.
 void app_window_size(int screen_width, int screen_height, int *width, int *height);
 // True when a command line names a page file (".pelm" or ".xml").
 int app_names_page(const char *command_line);

@@ -192,7 +192,8 @@ int graphics_adapter_is_software(const char *vendor, const char *renderer)
 {
     char text[100];
     const char *sources[2] = {vendor, renderer};
-    static const char *const software[4] = {"microsoft", "llvmpipe", "softpipe", "swrast"};
+    // llvmpipe is left out: it draws a page well inside one motion step on two cores.
+    static const char *const software[3] = {"microsoft", "softpipe", "swrast"};
     for (int s = 0; s < 2; s++) {
         if (!sources[s])
             continue;
@@ -200,8 +201,8 @@ int graphics_adapter_is_software(const char *vendor, const char *renderer)
         for (; n < 99 && sources[s][n]; n++)
             text[n] = (char)tolower((unsigned char)sources[s][n]);
         text[n] = 0;
-        // The vendor names the old generic renderer; the renderer names Mesa's rasterisers.
-        int first = s == 0 ? 0 : 1, last = s == 0 ? 1 : 4;
+        // The vendor names the old generic renderer; the renderer names Mesa's old rasterisers.
+        int first = s == 0 ? 0 : 1, last = s == 0 ? 1 : 3;
         for (int k = first; k < last; k++)
             if (strstr(text, software[k]))
                 return 1;

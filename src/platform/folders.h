@@ -5,3 +5,4 @@
 int platform_exe_folder(char *out, int cap);        // ends with "/"
 int platform_documents_folder(char *out, int cap);  // created when missing
 int platform_local_data_folder(char *out, int cap); // XDG data home
+int platform_state_folder(char *out, int cap);      // XDG state home

@@ -57,8 +57,17 @@ struct sys_event {
 void app_window_proc(const sys_event *e);
 
 // ---- screen and window ----------------------------------------------------------------------
+struct gl_window_rect { int x, y, width, height; };   // logical pixels
+
 // The primary screen in logical pixels.
 void gl_window_screen_size(int *width, int *height);
+// The geometries of the connected screens on the desktop, up to cap of them; how many.
+int gl_window_screens(gl_window_rect *out, int cap);
+// The window's place (inside its frame) as it was when last neither maximised nor
+// minimised: what it returns to when a maximised window is restored. 0 known, 1 no window.
+int gl_window_normal_place(gl_window_rect *out);
+// Moves and sizes the window; like the position given to gl_window_create, a request.
+void gl_window_set_place(const gl_window_rect *place);
 // Device pixels per logical pixel of the main window (1 without a window).
 double gl_window_device_pixel_ratio();
 // Creates the main window at (x, y) with the given size, all in logical pixels, and a

@@ -195,28 +195,6 @@ static int options_file_path(char *out, int cap)
     return (n < 0 || n >= cap) ? 1 : 0;
 }
 
-// Creates path as a folder together with any missing parent (a fresh account may not have
-// the per-user data folder yet). 0 when it exists as a folder afterwards.
-static int options_make_folder(const char *path)
-{
-    struct stat st;
-    if (stat(path, &st) == 0)
-        return S_ISDIR(st.st_mode) ? 0 : 1;
-    char partial[OPTIONS_PATH_MAX];
-    str_copy(partial, path, sizeof partial);
-    for (char *p = partial + 1; *p; p++) {
-        if (*p != '/')
-            continue;
-        *p = 0;
-        if (stat(partial, &st) != 0 && mkdir(partial, 0700) != 0 && errno != EEXIST)
-            return 1;
-        *p = '/';
-    }
-    if (mkdir(path, 0700) != 0 && errno != EEXIST)
-        return 1;
-    return (stat(path, &st) == 0 && S_ISDIR(st.st_mode)) ? 0 : 1;
-}
-
 // ---- writing --------------------------------------------------------------------------
 struct options_text {
     char *out;
@@ -298,7 +276,7 @@ int xml_save_options()
     char path[OPTIONS_PATH_MAX];
     if (options_folder_path(folder, sizeof folder) != 0 || options_file_path(path, sizeof path) != 0)
         return 1;
-    if (options_make_folder(folder) != 0)
+    if (paths_make_folder(folder) != 0)
         return 1;
     char text[OPTIONS_TEXT_MAX];
     int length = options_format(text, sizeof text);

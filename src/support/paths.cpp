@@ -1,5 +1,6 @@
 // The program's folders, filled in by start-up (or by a test) before any file is opened.
 #include "support/paths.h"
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
@@ -18,6 +19,28 @@ void str_copy(char *dst, const char *src, int cap)
     for (; i < cap - 1 && src[i]; i++)
         dst[i] = src[i];
     dst[i] = 0;
+}
+
+int paths_make_folder(const char *path)
+{
+    struct stat st;
+    if (stat(path, &st) == 0)
+        return S_ISDIR(st.st_mode) ? 0 : 1;
+    char partial[4096];
+    if (strlen(path) >= sizeof partial)
+        return 1;
+    str_copy(partial, path, sizeof partial);
+    for (char *p = partial + 1; *p; p++) {
+        if (*p != '/')
+            continue;
+        *p = 0;
+        if (stat(partial, &st) != 0 && mkdir(partial, 0700) != 0 && errno != EEXIST)
+            return 1;
+        *p = '/';
+    }
+    if (mkdir(path, 0700) != 0 && errno != EEXIST)
+        return 1;
+    return (stat(path, &st) == 0 && S_ISDIR(st.st_mode)) ? 0 : 1;
 }
 
 static const char PATHS_BIN_FOLDER[] = "bin/";

@@ -12,6 +12,10 @@ extern char local_data_location[261];
 // Copies src into dst of capacity cap (including the terminator), cutting longer text.
 void str_copy(char *dst, const char *src, int cap);
 
+// Creates path as a folder (mode 0700) together with any missing parent: a fresh account
+// may not have the per-user data or state folder yet. 0 when it is a folder afterwards.
+int paths_make_folder(const char *path);
+
 // The folder of the program's read-only data (models/, pages/) for a program in
 // exe_folder (ending in "/"): "<prefix>/share/pelmora/" when the program is installed as
 // "<prefix>/bin/pelmora" and that folder exists, else exe_folder itself, where the build

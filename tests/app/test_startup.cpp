@@ -12,6 +12,7 @@
 #include "app/startup.h"
 #include "app/tools.h"
 #include "app/update.h"
+#include "app/window_state.h"
 #include "net/http_client.h"
 #include "storage/options.h"
 #include "models/object_files.h"
@@ -21,6 +22,7 @@
 #include "support/paths.h"
 #include "test_files.h"
 #include "test_http_server.h"
+#include "test_special_files.h"
 
 namespace {
 
@@ -187,4 +189,125 @@ TEST(CommandLinePage, EndingsOrAnExistingRegularFileNameAPage)
         EXPECT_EQ(app_names_page(c.text.c_str()), c.page) << c.text;
     remove(renamed.c_str());
     rmdir(folder);
+}
+
+// ---- the window kept between runs ---------------------------------------------------------
+
+TEST(WindowState, LineIsReadOnlyWhole)
+{
+    struct { const char *text; int result, x, y, w, h, maximised; } cases[] = {
+        {"100 50 900 700 0\n", 0, 100, 50, 900, 700, 0},
+        {"-1920 0 1280 980 1", 0, -1920, 0, 1280, 980, 1},
+        {"0 0 1 1 0\r\n", 0, 0, 0, 1, 1, 0},
+        {"", 1}, {"100 50 900 700", 1}, {"100 50 0 700 0", 1}, {"100 50 900 -5 0", 1},
+        {"100 50 900 700 2", 1}, {"100 50 900 700 0 9", 1}, {"100 50 900 700 0x", 1},
+        {"a 50 900 700 0", 1}, {"100 50 99999999999 700 0", 1},
+    };
+    for (auto &c : cases) {
+        app_window_state s = {{7, 7, 7, 7}, 7};
+        EXPECT_EQ(app_window_state_parse(c.text, &s), c.result) << c.text;
+        if (c.result != 0)
+            continue;
+        EXPECT_EQ(s.place.x, c.x) << c.text;
+        EXPECT_EQ(s.place.y, c.y) << c.text;
+        EXPECT_EQ(s.place.width, c.w) << c.text;
+        EXPECT_EQ(s.place.height, c.h) << c.text;
+        EXPECT_EQ(s.maximised, c.maximised) << c.text;
+    }
+}
+
+TEST(WindowState, PlaceMustLieWhollyOnOneScreen)
+{
+    const gl_window_rect screens[2] = {{0, 0, 1920, 1080}, {1920, 0, 2560, 1440}};
+    struct { gl_window_rect place; int fits; } cases[] = {
+        {{0, 0, 1920, 1080}, 1}, {{100, 50, 900, 700}, 1}, {{2000, 300, 2000, 1000}, 1},
+        {{1500, 100, 800, 600}, 0},    // across both screens
+        {{-1, 0, 800, 600}, 0}, {{0, -1, 800, 600}, 0},
+        {{1121, 100, 800, 600}, 0},    // one pixel past the first screen's right edge
+        {{100, 481, 800, 600}, 0}, {{1920, 0, 2561, 1440}, 0},
+        {{100, 1500, 800, 600}, 0},    // below the first screen, beside the taller one
+    };
+    for (auto &c : cases)
+        EXPECT_EQ(app_window_state_fits(&c.place, screens, 2), c.fits)
+            << c.place.x << "," << c.place.y << " " << c.place.width << "x" << c.place.height;
+    EXPECT_EQ(app_window_state_fits(&cases[1].place, screens, 0), 0);
+}
+
+class WindowStateStart : public Startup {
+protected:
+    void SetUp() override
+    {
+        Startup::SetUp();
+        snprintf(sys_null_state_folder, sizeof sys_null_state_folder, "%s/state", root.path.c_str());
+        sys_null_screens[0] = {0, 0, 1920, 1080};
+        sys_null_screen_total = 1;
+        sys_null_window_maximised = 0;
+    }
+    void TearDown() override
+    {
+        sys_null_state_folder[0] = 0;
+        sys_null_screens[0] = {0, 0, 1920, 1080};
+        sys_null_screen_total = 1;
+        sys_null_window_maximised = 0;
+        Startup::TearDown();
+    }
+    std::string file() const { return root.path + "/state/pelmora/window"; }
+};
+
+TEST_F(WindowStateStart, NextStartOpensWhereTheLastRunLeftTheWindow)
+{
+    ASSERT_EQ(app_start("", 0, 0), 0);
+    // The first start: the size for the 1920 x 1080 screen, centred on it.
+    EXPECT_EQ(scene_floor.window_width, 1280);
+    EXPECT_EQ(scene_floor.window_height, 980);
+    EXPECT_EQ(sys_null_window_place.x, 320);
+    EXPECT_EQ(sys_null_window_place.y, 50);
+    sys_null_window_place = {100, 60, 900, 700};
+    sys_null_window_maximised = 1;
+    app_shutdown();
+    EXPECT_EQ(read_text(file()), "100 60 900 700 1\n");
+
+    sys_null_window_maximised = 0;
+    ASSERT_EQ(app_start("", 0, 0), 0);
+    EXPECT_EQ(scene_floor.window_width, 900);
+    EXPECT_EQ(scene_floor.window_height, 700);
+    EXPECT_EQ(sys_null_window_place.x, 100);
+    EXPECT_EQ(sys_null_window_place.y, 60);
+    EXPECT_EQ(sys_null_window_place.width, 900);
+    EXPECT_EQ(sys_null_window_place.height, 700);
+    EXPECT_EQ(sys_null_window_maximised, 1);
+    app_shutdown();
+}
+
+TEST_F(WindowStateStart, KeptPlaceOffTodaysScreensOrUnreadableGivesTheSizeForTheScreen)
+{
+    std::filesystem::create_directories(root.path + "/state/pelmora");
+    struct { const char *text; gl_window_rect screen; } cases[] = {
+        {"100 60 900 700 1\n", {0, 0, 800, 600}},      // the screen became smaller
+        {"2000 60 900 700 0\n", {0, 0, 1920, 1080}},   // it was on a screen now gone
+        {"100 60 900\n", {0, 0, 1920, 1080}},
+    };
+    for (auto &c : cases) {
+        write_text(file(), c.text);
+        sys_null_screens[0] = c.screen;
+        sys_null_window_maximised = 0;
+        ASSERT_EQ(app_start("", 0, 0), 0) << c.text;
+        EXPECT_EQ(scene_floor.window_width, 1280) << c.text;
+        EXPECT_EQ(scene_floor.window_height, 980) << c.text;
+        EXPECT_EQ(sys_null_window_place.x, 320) << c.text;
+        EXPECT_EQ(sys_null_window_maximised, 0) << c.text;
+        sys_null_window_place = {0, 0, 1280, 980};   // so the state written is another one
+        app_shutdown();
+    }
+}
+
+TEST_F(WindowStateStart, SpecialFileInItsPlaceIsNeitherReadNorWaitedFor)
+{
+    std::filesystem::create_directories(root.path + "/state/pelmora");
+    for (const special_file_kind &kind : SPECIAL_FILE_KINDS) {
+        std::filesystem::remove_all(file());
+        ASSERT_EQ(kind.make(file()), 0) << kind.label;
+        app_window_state s;
+        EXPECT_EQ(run_within_seconds(5, [&] { return app_window_state_load(&s); }), 1) << kind.label;
+    }
 }

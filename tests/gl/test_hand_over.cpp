@@ -96,7 +96,10 @@ TEST_F(HandOver, TextWithoutAPageOnlyComesForward)
 TEST(WindowSize, FollowsTheScreen)
 {
     struct { int sw, sh, w, h; } cases[] = {
-        {1920, 1080, 1280, 980}, {1280, 1024, 1080, 824}, {2560, 1600, 1280, 1024}, {1366, 768, 1280, 668},
+        {1920, 1080, 1280, 980}, {1280, 1024, 1080, 824}, {1366, 768, 1280, 668}, {1920, 1200, 1280, 1024},
+        // Above a height of 1200 the caps grow with the height: the share of 1920 x 1200.
+        {2560, 1600, 1706, 1365}, {3840, 2160, 2304, 1843}, {7680, 4320, 4608, 3686},
+        {1920, 1201, 1281, 1024}, {2560, 1440, 1536, 1228}, {1600, 1600, 1400, 1365},
     };
     for (auto &c : cases) {
         int w, h;

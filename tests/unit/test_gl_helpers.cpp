@@ -24,7 +24,8 @@ TEST(GlHelpers, SoftwareRendererIsRecognised)
     struct { const char *vendor, *renderer; int result; } cases[] = {
         {"Microsoft Corporation", "GDI Generic", 1},
         {"MICROSOFT", "x", 1},
-        {"Mesa", "llvmpipe (LLVM 15.0.6, 256 bits)", 1},
+        {"Mesa", "llvmpipe (LLVM 15.0.6, 256 bits)", 0},
+        {"Mesa", "LLVMPIPE", 0},
         {"Mesa/X.org", "softpipe", 1},
         {"Mesa Project", "Software Rasterizer (swrast)", 1},
         {"Intel", "Mesa Intel(R) UHD Graphics 620", 0},

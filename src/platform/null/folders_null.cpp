@@ -7,6 +7,7 @@
 char sys_null_exe_folder[261];
 char sys_null_documents_folder[261];
 char sys_null_local_data_folder[261];
+char sys_null_state_folder[261];
 
 static int sys_null_folder(const char *folder, char *out, int cap)
 {
@@ -19,3 +20,4 @@ static int sys_null_folder(const char *folder, char *out, int cap)
 int platform_exe_folder(char *out, int cap) { return sys_null_folder(sys_null_exe_folder, out, cap); }
 int platform_documents_folder(char *out, int cap) { return sys_null_folder(sys_null_documents_folder, out, cap); }
 int platform_local_data_folder(char *out, int cap) { return sys_null_folder(sys_null_local_data_folder, out, cap); }
+int platform_state_folder(char *out, int cap) { return sys_null_folder(sys_null_state_folder, out, cap); }

@@ -1,6 +1,7 @@
 // What the null platform recorded: message boxes shown and whether quit was posted.
 // Tests read these and may queue the answers the next boxes give.
 #pragma once
+#include "platform/window.h"
 
 constexpr int SYS_NULL_MAX_BOXES = 32;
 
@@ -23,6 +24,7 @@ extern int sys_null_signalled;
 extern char sys_null_exe_folder[261];
 extern char sys_null_documents_folder[261];
 extern char sys_null_local_data_folder[261];
+extern char sys_null_state_folder[261];
 
 // 1: gl_window_create reports success without a context, so start-up runs through.
 extern int sys_null_window_creatable;
@@ -30,6 +32,11 @@ extern int sys_null_window_creatable;
 // (as gl_window_set_maximised left it).
 extern int sys_null_window_foreground;
 extern int sys_null_window_maximised;
+// The window's place (as gl_window_create or gl_window_set_place left it) and the screens
+// gl_window_screens reports (one of 1920 x 1080 unless a test says otherwise).
+extern gl_window_rect sys_null_window_place;
+extern gl_window_rect sys_null_screens[4];
+extern int sys_null_screen_total;
 
 void sys_null_reset();
 void sys_null_queue_answer(int button);

@@ -1,5 +1,5 @@
 // Qt platform: the program folder (from /proc/self/exe), the user's documents folder and
-// the per-user data folder (XDG). A documents folder that does not exist yet is created,
+// the per-user data and state folders (XDG). A documents folder that does not exist yet is created,
 // as a fresh account often has none.
 #include "platform/folders.h"
 #include <QByteArray>
@@ -47,6 +47,20 @@ int platform_documents_folder(char *out, int cap)
         return 1;
     if (!QDir().mkpath(path))
         return 1;
+    return folders_qt_copy(QDir::cleanPath(path), out, cap);
+}
+
+// XDG_STATE_HOME when it is an absolute path (the base directory rules ignore a relative
+// one), else ~/.local/state; Qt 6.4 knows no state location of its own.
+int platform_state_folder(char *out, int cap)
+{
+    QString path = QString::fromLocal8Bit(qgetenv("XDG_STATE_HOME"));
+    if (path.isEmpty() || !QDir::isAbsolutePath(path)) {
+        QString home = QDir::homePath();
+        if (home.isEmpty())
+            return 1;
+        path = home + "/.local/state";
+    }
     return folders_qt_copy(QDir::cleanPath(path), out, cap);
 }
 

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QScreen>
@@ -95,6 +96,8 @@ static int window_qt_held_button(Qt::MouseButtons held)
 
 // ---- the main window ---------------------------------------------------------------------------
 
+constexpr int WINDOW_QT_PLACES = 4;
+
 static void window_qt_push(int type)
 {
     sys_event ev{};
@@ -111,6 +114,17 @@ public:
         // changes: a resize record makes the application set its viewport again and make
         // its text for the new ratio.
         QObject::connect(this, &QWindow::screenChanged, [this] { push_resize(); });
+        QObject::connect(this, &QWindow::windowStateChanged, [this](Qt::WindowState s) { state_changed(s); });
+    }
+
+    // The place the window returns to from maximised: moves and resizes are recorded while
+    // the window is in its normal state.
+    gl_window_rect normal_place() const { return places[0]; }
+    void set_normal_place(const gl_window_rect &r)
+    {
+        for (int i = WINDOW_QT_PLACES - 1; i > 0; i--)
+            places[i] = places[i - 1];
+        places[0] = r;
     }
 
 protected:
@@ -148,7 +162,38 @@ protected:
         ev.height = height();
         evq_push(&ev);
     }
-    void resizeEvent(QResizeEvent *) override { push_resize(); }
+    void resizeEvent(QResizeEvent *) override
+    {
+        record_place();
+        push_resize();
+    }
+    void moveEvent(QMoveEvent *) override { record_place(); }
+    void record_place()
+    {
+        if (windowStates() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
+            return;
+        gl_window_rect r = {x(), y(), width(), height()};
+        const gl_window_rect &last = places[0];
+        if (r.x != last.x || r.y != last.y || r.width != last.width || r.height != last.height)
+            set_normal_place(r);
+    }
+    // The window manager may report the maximised size before the maximised state: then
+    // the newest records are of the maximised window, and the place before them is kept.
+    void state_changed(Qt::WindowState s)
+    {
+        if (s != Qt::WindowMaximized && s != Qt::WindowFullScreen)
+            return;
+        QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect();
+        if (width() * 10 < screen.width() * 9 || height() * 10 < screen.height() * 8)
+            return;   // still at its normal size: the state came first
+        for (int i = 0; i < WINDOW_QT_PLACES; i++) {
+            if (places[i].width != width() || places[i].height != height()) {
+                if (i > 0 && places[i].width > 0)
+                    set_normal_place(places[i]);
+                return;
+            }
+        }
+    }
     // While a button is held Qt keeps sending the window the mouse's moves, also beyond its
     // edges: a position left of or above the window is negative (rounded down, so half a
     // pixel outside is -1, not 0).
@@ -199,6 +244,9 @@ protected:
         if (!e->isAutoRepeat())
             send_key(SYS_EV_KEY_UP, e);
     }
+
+private:
+    gl_window_rect places[WINDOW_QT_PLACES] = {};
 };
 
 static std::unique_ptr<window_qt_main> window_qt_window;
@@ -285,6 +333,37 @@ void gl_window_screen_size(int *width, int *height)
     *height = s->size().height();
 }
 
+int gl_window_screens(gl_window_rect *out, int cap)
+{
+    int n = 0;
+    for (QScreen *s : QGuiApplication::screens()) {
+        if (n >= cap)
+            break;
+        QRect g = s->geometry();
+        out[n++] = {g.x(), g.y(), g.width(), g.height()};
+    }
+    return n;
+}
+
+int gl_window_normal_place(gl_window_rect *out)
+{
+    if (!window_qt_window)
+        return 1;
+    *out = window_qt_window->normal_place();
+    return out->width > 0 && out->height > 0 ? 0 : 1;
+}
+
+void gl_window_set_place(const gl_window_rect *place)
+{
+    if (!window_qt_window)
+        return;
+    window_qt_window->setGeometry(place->x, place->y, place->width, place->height);
+    // A window not shown yet reports no move: the place asked for is its place until the
+    // window manager says otherwise.
+    if (!(window_qt_window->windowStates() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+        window_qt_window->set_normal_place(*place);
+}
+
 double gl_window_device_pixel_ratio()
 {
     if (window_qt_window)
@@ -327,6 +406,7 @@ int gl_window_create(const char *title, int x, int y, int width, int height, int
     window_qt_window->setTitle(QString::fromUtf8(title));
     // A request: Wayland compositors place windows themselves and ignore the position.
     window_qt_window->setGeometry(x, y, width, height);
+    window_qt_window->set_normal_place({x, y, width, height});
     window_qt_window->setMinimumSize(QSize(640, 480));
     window_qt_window->create();
     window_qt_setup_surface = std::make_unique<QOffscreenSurface>();
