@@ -152,9 +152,17 @@ check_installed() {  # root
   cmp -s "$pages/home.pelm" "$root/share/pelmora/pages/home.pelm" || fail "home.pelm differs from its template"
   cmp -s "$WORK/installed.png" "$WORK/reference.png" || fail "the installed home page is drawn differently"
 
-  # The graphics warning leaves its marker beside the options, never beside the program.
+  # Mesa's llvmpipe keeps the 25 ms step: a first start on it shows no graphics warning.
+  fresh_user fast "$FIXTURES/cli/options_graphics_warning.xml"
+  LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe "$root/bin/pelmora" --render "$WORK/fast.png" --size 320x240 \
+    2>"$WORK/fast.log" || fail "the start on llvmpipe failed: $(cat "$WORK/fast.log")"
+  ! grep -qF "3D accelerated graphics adapter" "$WORK/fast.log" || fail "llvmpipe was taken for a slow renderer"
+  [ ! -e "$XDG_DATA_HOME/Pelmora/gcard" ] || fail "a graphics marker was written on llvmpipe"
+
+  # The graphics warning (on Mesa's slow softpipe) leaves its marker beside the options,
+  # never beside the program.
   fresh_user warned "$FIXTURES/cli/options_graphics_warning.xml"
-  "$root/bin/pelmora" --render "$WORK/warned.png" --size 320x240 2>"$WORK/warned.log" ||
+  LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=softpipe "$root/bin/pelmora" --render "$WORK/warned.png" --size 320x240 2>"$WORK/warned.log" ||
     fail "the start with the graphics warning failed: $(cat "$WORK/warned.log")"
   grep -qF "3D accelerated graphics adapter" "$WORK/warned.log" || fail "no graphics warning was shown: $(cat "$WORK/warned.log")"
   [ -f "$XDG_DATA_HOME/Pelmora/gcard" ] || fail "the graphics marker is not in the data folder"
