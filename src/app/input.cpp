@@ -404,8 +404,20 @@ static void app_drag_nodes()
         scene_request_redraw();   // the rubber line follows the mouse
 }
 
+int app_pointer_outside;
+
+void app_mouse_left()
+{
+    app_pointer_outside = 1;
+    for (int i = 0; i < node_total; i++)
+        if (node[i].mouse_state == 1)
+            node[i].mouse_state = 0;
+    scene_request_redraw();
+}
+
 void app_mouse_move(int x, int y, int held_button)
 {
+    app_pointer_outside = 0;
     if (!gl_window_is_foreground())
         return;
     mouse.flags |= MOUSE_MOVED;
@@ -422,12 +434,25 @@ void app_mouse_move(int x, int y, int held_button)
         app_drag_nodes();
 }
 
+static int app_wheel_sum;
+
 void app_wheel(int delta)
 {
-    if (delta < 0)
-        scene_zoom_out();
-    else if (delta > 0)
+    if ((delta > 0 && app_wheel_sum < 0) || (delta < 0 && app_wheel_sum > 0))
+        app_wheel_sum = 0;
+    // Bounded, so no stream of deltas can overflow it.
+    if (delta > APP_WHEEL_STEP)
+        delta = APP_WHEEL_STEP;
+    if (delta < -APP_WHEEL_STEP)
+        delta = -APP_WHEEL_STEP;
+    app_wheel_sum += delta;
+    if (app_wheel_sum >= APP_WHEEL_STEP) {
         scene_zoom_in();
+        app_wheel_sum -= APP_WHEEL_STEP;
+    } else if (app_wheel_sum <= -APP_WHEEL_STEP) {
+        scene_zoom_out();
+        app_wheel_sum += APP_WHEEL_STEP;
+    }
 }
 
 // ---- keys -----------------------------------------------------------------------------------

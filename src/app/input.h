@@ -45,7 +45,16 @@ void app_left_button_up();
 void app_left_double_click();
 void app_right_button_down(int x, int y);
 void app_mouse_move(int x, int y, int held_button);
+// The pointer left the window: nothing is hovered until it moves inside again, so the
+// hover poll no longer picks at the last position inside.
+void app_mouse_left();
+extern int app_pointer_outside;   // 1 from the pointer leaving until its next move inside
+// Zoom by the wheel: deltas add up (120 a notch, positive away from the user) and every
+// full 120 of one sign takes a step, so a smooth-scrolling touchpad's many small deltas
+// zoom as far as a wheel turned as far. An event takes at most one step, as a notch of a
+// classic wheel always did; turning the other way starts the sum afresh.
 void app_wheel(int delta);
+constexpr int APP_WHEEL_STEP = 120;
 void app_key_down(int key);
 void app_key_up(int key);
 // The close question when the page has unsaved edits; quits unless the user cancels.

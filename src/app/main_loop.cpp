@@ -58,10 +58,11 @@ static int app_pick_under_mouse()
 void app_hover_poll()
 {
     mouse.flags &= ~(uint32_t)MOUSE_MOVED;
-    int pick = app_pick_under_mouse();
+    // With the pointer outside the window nothing lies under it.
+    int pick = app_pointer_outside ? -1 : app_pick_under_mouse();
     if (app_align_mode == 1) {
         app_align_to_node = pick;
-        if (app_align_to_node == -1)
+        if (app_align_to_node == -1 && !app_pointer_outside)
             app_align_to_node = app_input_gl.node_in_box(mouse.x, mouse.y);
     }
     float px = 0, py = 0;
@@ -72,7 +73,7 @@ void app_hover_poll()
             app_node_grabbed = 1;
         else if (node[i].pick_name == pick)
             node[i].mouse_state = 1;
-        else if (scene_mouse_within_node_box(i, px, py) == 1)
+        else if (app_pointer_outside || scene_mouse_within_node_box(i, px, py) == 1)
             node[i].mouse_state = 0;
     }
     if (!gl_window_is_foreground())

@@ -79,6 +79,9 @@ void app_window_proc(const sys_event *e)
     case SYS_EV_FOCUS_OUT:
         app_focus_lost();
         break;
+    case SYS_EV_MOUSE_LEAVE:
+        app_mouse_left();
+        break;
     default:
         break;
     }

@@ -37,6 +37,7 @@ void model_viewer_reset(model_viewer_motion *m)
     m->grab_x = -1;
     m->mouse_x_old = -1;
     m->mouse_x = -1;
+    m->move_ms = 0;
     m->flags = 0;
 }
 
@@ -52,7 +53,7 @@ int model_viewer_turns()
 
 void model_viewer_press(model_viewer_motion *m, int x)
 {
-    m->flags |= MODEL_VIEWER_HELD;
+    m->flags = (m->flags | MODEL_VIEWER_HELD) & ~(uint32_t)MODEL_VIEWER_TIMED;
     m->mouse_x_old = m->mouse_x;
     m->mouse_x = x;
     m->grab_angle = m->angle;
@@ -60,25 +61,30 @@ void model_viewer_press(model_viewer_motion *m, int x)
     m->grab_x = (float)x;
 }
 
-void model_viewer_move(model_viewer_motion *m, int x, int held)
+void model_viewer_move(model_viewer_motion *m, int x, int held, uint32_t now_ms)
 {
     if (!held) {
         m->flags |= MODEL_VIEWER_MOVED;
         return;
     }
-    m->flags |= MODEL_VIEWER_MOVED | MODEL_VIEWER_HELD;
+    m->flags |= MODEL_VIEWER_MOVED | MODEL_VIEWER_HELD | MODEL_VIEWER_TIMED;
+    m->move_ms = now_ms;
     m->mouse_x_old = m->mouse_x;
     m->mouse_x = x;
     if (m->mouse_x_old == -1)
         m->mouse_x_old = x;
 }
 
-void model_viewer_release(model_viewer_motion *m)
+void model_viewer_release(model_viewer_motion *m, uint32_t now_ms)
 {
     m->flags &= ~(uint32_t)MODEL_VIEWER_HELD;
     if (m->mouse_x == -1 || m->mouse_x_old == -1 || m->grab_x == -1)
         return;
-    if ((m->flags & MODEL_VIEWER_MOVED) && pelmora_options.floor_inertia == 1 && pelmora_options.good_graphics_card == 1) {
+    // The frame's step clears the moved bit: a release that comes in the frame after the
+    // last move is still part of the throw.
+    int moving = (m->flags & MODEL_VIEWER_MOVED) ||
+                 ((m->flags & MODEL_VIEWER_TIMED) && now_ms - m->move_ms <= MODEL_VIEWER_FRAME_MS);
+    if (moving && pelmora_options.floor_inertia == 1 && pelmora_options.good_graphics_card == 1) {
         float d = (float)(m->mouse_x - m->mouse_x_old);
         if (d > MODEL_VIEWER_INERTIA_MAX)
             d = MODEL_VIEWER_INERTIA_MAX;

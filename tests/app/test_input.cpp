@@ -5,6 +5,7 @@
 // wheel and double-clicks, what a press grabs and clears, the depth the floor is dragged at,
 // Back and Home, and the hover poll of an inactive window.
 #include <gtest/gtest.h>
+#include <vector>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -527,6 +528,73 @@ TEST_F(Input, ZoomByWheelAndKeys)
         app_window_proc(&e);
         EXPECT_EQ(scene_floor.z, c.z_after) << c.what;
     }
+}
+
+struct wheel_stream_case { const char *what; std::vector<int> deltas; float z_after; };
+
+TEST_F(Input, WheelDeltasAddUpToOneStepPer120)
+{
+    const std::vector<int> touchpad_swipe(15, 8), short_swipe(14, 8), long_swipe(30, 8), back_swipe(15, -8);
+    const wheel_stream_case cases[] = {
+        {"a touchpad swipe of 15 times 8", touchpad_swipe, -20},
+        {"14 times 8 is no step yet", short_swipe, -30},
+        {"30 times 8 is two steps", long_swipe, -10},
+        {"a swipe towards the user", back_swipe, -40},
+        {"two notches of a wheel", {120, 120}, -10},
+        {"notches each way", {120, -120, -120}, -40},
+        {"pixels, 100 then 20", {100, 20}, -20},
+        {"turning back starts afresh", {100, -120}, -40},
+        {"turning back drops what was added", {100, -10, 30}, -30},
+        {"what is left after a step counts", {130, 110}, -10},
+        {"a large turn, then a notch", {480, 120}, -10},
+    };
+    for (const wheel_stream_case &c : cases) {
+        SetUp();
+        for (int d : c.deltas) {
+            sys_event e = ev(SYS_EV_WHEEL);
+            e.wheel_delta = d;
+            app_window_proc(&e);
+        }
+        EXPECT_EQ(scene_floor.z, c.z_after) << c.what;
+        // Nothing carries over to the next stream: a notch is one step.
+        sys_event e = ev(SYS_EV_WHEEL);
+        e.wheel_delta = c.z_after > -30 ? -120 : 120;
+        app_window_proc(&e);
+        EXPECT_EQ(scene_floor.z, c.z_after + (c.z_after > -30 ? -10 : 10)) << c.what;
+    }
+}
+
+struct leave_case { const char *what; int state_before; int pick; int state_after; };
+
+TEST_F(Input, PointerLeavingTheWindowEndsTheHover)
+{
+    const leave_case cases[] = {
+        {"hovered and picked", 1, 3, 0},
+        {"hovered, the box still holding the last point", 1, -1, 0},
+        {"held by a drag", 2, 3, 2},
+    };
+    for (const leave_case &c : cases) {
+        SetUp();
+        // At (0, 0) its box holds the floor point the poll finds, as the spot last under
+        // the pointer did.
+        int id = add_node(NODE_OBJECT, 0, 0);
+        node[id].min_x = node[id].min_y = -2;
+        node[id].max_x = node[id].max_y = 2;
+        node[id].pick_name = 3;
+        fake_pick_result = c.pick;
+        send(ev(SYS_EV_MOUSE_MOVE, 50, 50));
+        node[id].mouse_state = c.state_before;
+        send(ev(SYS_EV_MOUSE_LEAVE));
+        app_hover_poll();
+        app_hover_poll();
+        EXPECT_EQ(node[id].mouse_state, c.state_after) << c.what;
+        // Back inside, the poll picks again.
+        fake_pick_result = 3;
+        send(ev(SYS_EV_MOUSE_MOVE, 51, 50));
+        app_hover_poll();
+        EXPECT_EQ(node[id].mouse_state, c.state_before == 2 ? 2 : 1) << c.what;
+    }
+    app_pointer_outside = 0;
 }
 
 TEST_F(Input, ArrowKeysMoveTheFloorAndHomeCentresIt)

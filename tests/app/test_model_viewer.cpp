@@ -53,24 +53,45 @@ TEST(ModelViewer, TurnsSlowlyAndWrapsRound)
 TEST(ModelViewer, DragFlingAndStillRelease)
 {
     options_set_defaults();
-    struct row { int moves[4]; int move_total; int step_before_release; float speed; float inertia; };
+    // Moves come 5 ms apart from 1000 ms on; the release comes release_after ms after the last.
+    struct row { int moves[4]; int move_total; int step_before_release; uint32_t release_after; float speed; float inertia; };
     const row rows[] = {
-        {{110, 130, 160, 0}, 3, 0, 0.55f, 6.5f},     // quick to the right: capped at 6.5
-        {{98, 95, 0, 0}, 2, 0, -0.55f, -3.0f},       // to the left
-        {{104, 0, 0, 0}, 1, 1, 0.0f, 0.0f},          // no move since the last frame: stops there
+        {{110, 130, 160, 0}, 3, 0, 0, 0.55f, 6.5f},     // quick to the right: capped at 6.5
+        {{98, 95, 0, 0}, 2, 0, 0, -0.55f, -3.0f},       // to the left
+        {{104, 0, 0, 0}, 1, 1, 40, 0.0f, 0.0f},         // no move since the last frame, and long after it: stops
+        // A frame came between the last move and the release: within one frame it flings,
+        // with the last move's speed.
+        {{104, 108, 0, 0}, 2, 1, 10, 0.55f, 4.0f},
+        {{97, 0, 0, 0}, 1, 1, 16, -0.55f, -3.0f},
+        {{104, 108, 0, 0}, 2, 1, 17, 0.0f, 0.0f},
+        {{104, 108, 0, 0}, 2, 0, 17, 0.55f, 4.0f},      // moved since the last frame: flings however late
     };
     for (const row &r : rows) {
         model_viewer_motion m = fresh();
         model_viewer_press(&m, 100);
-        for (int i = 0; i < r.move_total; i++)
-            model_viewer_move(&m, r.moves[i], 1);
+        uint32_t t = 1000;
+        for (int i = 0; i < r.move_total; i++, t += 5)
+            model_viewer_move(&m, r.moves[i], 1, t);
         if (r.step_before_release) {   // a frame drawn while held: the drag turns it a degree a pixel
             model_viewer_step(&m);
             EXPECT_FLOAT_EQ(m.angle, 45 + (float)(r.moves[r.move_total - 1] - 100));
         }
-        model_viewer_release(&m);
-        EXPECT_FLOAT_EQ(m.speed, r.speed);
-        EXPECT_FLOAT_EQ(m.inertia, r.inertia);
+        model_viewer_release(&m, t - 5 + r.release_after);
+        EXPECT_FLOAT_EQ(m.speed, r.speed) << r.moves[0] << " after " << r.release_after;
+        EXPECT_FLOAT_EQ(m.inertia, r.inertia) << r.moves[0] << " after " << r.release_after;
+    }
+    // A second grab held still: its release soon after the first drag's last move stops it.
+    {
+        model_viewer_motion m = fresh();
+        model_viewer_press(&m, 100);
+        model_viewer_move(&m, 110, 1, 1000);
+        model_viewer_release(&m, 1000);
+        model_viewer_step(&m);
+        model_viewer_press(&m, 110);
+        model_viewer_step(&m);
+        model_viewer_release(&m, 1005);
+        EXPECT_FLOAT_EQ(m.speed, 0);
+        EXPECT_FLOAT_EQ(m.inertia, 0);
     }
     // The fling fades by 0.035 a frame and stops at 0.
     model_viewer_motion m = fresh();
@@ -83,12 +104,12 @@ TEST(ModelViewer, DragFlingAndStillRelease)
     pelmora_options.floor_inertia = 0;
     m = fresh();
     model_viewer_press(&m, 100);
-    model_viewer_move(&m, 120, 1);
-    model_viewer_release(&m);
+    model_viewer_move(&m, 120, 1, 1000);
+    model_viewer_release(&m, 1000);
     EXPECT_FLOAT_EQ(m.speed, 0);
     // A release without a press changes nothing.
     m = fresh();
-    model_viewer_release(&m);
+    model_viewer_release(&m, 1000);
     EXPECT_FLOAT_EQ(m.speed, -0.55f);
     options_set_defaults();
 }

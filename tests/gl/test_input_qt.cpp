@@ -15,6 +15,7 @@
 #include "support/timer.h"
 #include <QGuiApplication>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWindow>
 #include <gtest/gtest.h>
 #include <vector>
@@ -127,6 +128,38 @@ TEST_F(InputQt, WhatQtDeliversForDoubleClicksAndMovesBeyondTheWindow)
         }
     const std::vector<int> want = {SYS_EV_BUTTON_DOWN, SYS_EV_BUTTON_UP, SYS_EV_DOUBLE_CLICK, SYS_EV_BUTTON_UP};
     EXPECT_EQ(buttons, want);
+}
+
+TEST_F(InputQt, WheelDeltasAndThePointerLeavingReachTheRing)
+{
+    struct { QPoint pixels, angle; int delta; } cases[] = {
+        {QPoint(0, 0), QPoint(0, 120), 120},     // a classic wheel's notch
+        {QPoint(0, 0), QPoint(0, -8), -8},       // a touchpad's small step
+        {QPoint(0, 5), QPoint(0, 15), 15},       // both: the angle counts
+        {QPoint(0, -12), QPoint(0, 0), -12},     // pixels only
+        {QPoint(0, 0), QPoint(0, 0), 0},         // a scroll phase's empty event: nothing
+        {QPoint(30, 0), QPoint(40, 0), 0},       // sideways only: nothing
+    };
+    for (auto &c : cases) {
+        seen.clear();
+        QWheelEvent wheel(QPointF(50, 60), window->mapToGlobal(QPointF(50, 60)), c.pixels, c.angle, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(window, &wheel);
+        evq_drain(record);
+        int wheels = 0;
+        for (const sys_event &e : seen)
+            if (e.type == SYS_EV_WHEEL) {
+                wheels++;
+                EXPECT_EQ(e.wheel_delta, c.delta) << c.angle.y() << " " << c.pixels.y();
+            }
+        EXPECT_EQ(wheels, c.delta != 0 ? 1 : 0) << c.angle.y() << " " << c.pixels.y();
+    }
+    seen.clear();
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(window, &leave);
+    evq_drain(record);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].type, SYS_EV_MOUSE_LEAVE);
 }
 
 }   // namespace

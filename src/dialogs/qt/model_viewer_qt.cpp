@@ -104,13 +104,14 @@ void model_viewer_widget::mousePressEvent(QMouseEvent *event)
 
 void model_viewer_widget::mouseMoveEvent(QMouseEvent *event)
 {
-    model_viewer_move(&motion, (int)event->position().x(), (event->buttons() & Qt::LeftButton) != 0);
+    model_viewer_move(&motion, (int)event->position().x(), (event->buttons() & Qt::LeftButton) != 0,
+                      (uint32_t)event->timestamp());
 }
 
 void model_viewer_widget::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    model_viewer_release(&motion);
+    model_viewer_release(&motion, (uint32_t)event->timestamp());
     setCursor(model_viewer_cursor(":/227.png"));
 }

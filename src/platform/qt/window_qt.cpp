@@ -141,6 +141,8 @@ protected:
         if (e->type() == QEvent::DevicePixelRatioChange)
             push_resize();
 #endif
+        if (e->type() == QEvent::Leave)
+            window_qt_push(SYS_EV_MOUSE_LEAVE);
         return QWindow::event(e);
     }
     void exposeEvent(QExposeEvent *) override
@@ -228,8 +230,11 @@ protected:
         ev.type = SYS_EV_WHEEL;
         ev.x = (int)e->position().x();
         ev.y = (int)e->position().y();
-        ev.wheel_delta = e->angleDelta().y();
-        evq_push(&ev);
+        // Smooth-scrolling touchpads send many small deltas, which the application adds up;
+        // a device that reports only pixels counts a pixel as one unit of angle.
+        ev.wheel_delta = e->angleDelta().y() != 0 ? e->angleDelta().y() : e->pixelDelta().y();
+        if (ev.wheel_delta != 0)
+            evq_push(&ev);
     }
     void send_key(int type, QKeyEvent *e)
     {
