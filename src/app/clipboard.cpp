@@ -114,8 +114,10 @@ static int clipboard_duplicate_page_file(node_record *n)
     char source[XML_PATH_SIZE];
     xml_resolve_page_name(file.c_str(), source, sizeof source);
     // A failed copy is not reported: the new page object then names a missing page, which
-    // opens like any other missing page.
-    safe_file_copy(source, path);
+    // opens like any other missing page. A copy made is removed when edit mode ends unless
+    // a saved page links to it.
+    if (safe_file_copy(source, path) == 0)
+        page_edit_note_copy(path);
     n->actions[0]->command = candidate;
     char name[NODE_NAME_SIZE];
     clipboard_copy_node_name(n->name, k, name);

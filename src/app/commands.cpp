@@ -302,6 +302,7 @@ static void app_revert_to_saved()
     scene_invalidate_floor();
     app_mode = 0;
     app_align_mode = 0;
+    page_edit_remove_orphaned_copies();
     scene_page_in_transition(1);
     undo_reset();
     scene_draw();

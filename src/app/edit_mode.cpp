@@ -10,8 +10,10 @@
 #include "support/paths.h"
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 void page_edit_report_save_failure(const char *name)
 {
@@ -32,6 +34,74 @@ int page_edit_save_changes()
     }
     scene_changed = 0;
     return 0;
+}
+
+// ---- page file copies made while editing --------------------------------------------------------
+
+static char page_edit_copies[PAGE_EDIT_COPIES_MAX][XML_PATH_SIZE];
+static int page_edit_copy_total;
+
+void page_edit_note_copy(const char *path)
+{
+    if (page_edit_copy_total < PAGE_EDIT_COPIES_MAX && strlen(path) < XML_PATH_SIZE)
+        str_copy(page_edit_copies[page_edit_copy_total++], path, XML_PATH_SIZE);
+}
+
+// 1 when the page file at page_path has a page object whose file resolves to target.
+static int page_edit_page_links_to(const char *page_path, const char *target)
+{
+    if (xml_load_file(page_path) != 0)
+        return 0;
+    int found = 0;
+    char item[XML_ITEM_SIZE], linked[XML_PATH_SIZE];
+    while (!found && xml_get_item("<page_file>", "</page>", item) == 0) {
+        xml_resolve_page_name(item, linked, sizeof linked);
+        found = strcmp(linked, target) == 0;
+    }
+    xml_unload_file();
+    return found;
+}
+
+static int page_edit_is_page_name(const char *name)
+{
+    size_t n = strlen(name);
+    return (n > 5 && strcmp(name + n - 5, ".pelm") == 0) || (n > 4 && strcmp(name + n - 4, ".xml") == 0);
+}
+
+// 1 when a page file of the page folder, other than the copy itself, links to target.
+static int page_edit_copy_is_linked(const char *target)
+{
+    DIR *folder = opendir(page_dir_location);
+    if (!folder)
+        return 1;   // unknown: keep it
+    int linked = 0;
+    char path[XML_PATH_SIZE];
+    struct stat st;
+    while (!linked) {
+        const dirent *entry = readdir(folder);
+        if (!entry)
+            break;
+        if (!page_edit_is_page_name(entry->d_name) ||
+            snprintf(path, sizeof path, "%s%s", page_dir_location, entry->d_name) >= (int)sizeof path ||
+            strcmp(path, target) == 0 || lstat(path, &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        linked = page_edit_page_links_to(path, target);
+    }
+    closedir(folder);
+    return linked;
+}
+
+int page_edit_remove_orphaned_copies()
+{
+    int removed = 0;
+    struct stat st;
+    for (int i = 0; i < page_edit_copy_total; i++) {
+        const char *copy = page_edit_copies[i];
+        if (lstat(copy, &st) == 0 && S_ISREG(st.st_mode) && !page_edit_copy_is_linked(copy) && unlink(copy) == 0)
+            removed++;
+    }
+    page_edit_copy_total = 0;
+    return removed;
 }
 
 // ---- entering ------------------------------------------------------------------------------
@@ -73,6 +143,7 @@ void page_edit_begin()
             scene_changed = 1;   // saved with the corrected link when editing ends
     }
     app_mode = 1;
+    page_edit_copy_total = 0;
     scene_invalidate_floor();
     undo_reset();
 }
@@ -85,6 +156,7 @@ static void page_edit_leave_mode()
     app_mode = 0;
     app_align_mode = 0;
     undo_reset();
+    page_edit_remove_orphaned_copies();
 }
 
 int page_edit_end()
@@ -117,6 +189,7 @@ static int page_edit_leave()
     }
     scene_invalidate_floor();
     app_mode = 0;
+    page_edit_remove_orphaned_copies();
     return 1;
 }
 

@@ -86,6 +86,13 @@ void page_edit_begin();
 int page_edit_save_changes();
 // The stop box of a failed save, naming the file (a bare page name in the page folder).
 void page_edit_report_save_failure(const char *name);
+// A paste made the page file copy at path (a name that was free): noted until edit mode ends.
+void page_edit_note_copy(const char *path);
+// Edit mode ended: removes the copies noted since it began that no saved page in the page
+// folder links to (an undone paste, a revert, edits left unsaved). Only noted files go, and
+// only while they are still regular files. Returns how many were removed.
+int page_edit_remove_orphaned_copies();
+constexpr int PAGE_EDIT_COPIES_MAX = 64;   // copies noted in one edit session; later ones stay
 // What the options dialog leaves to do: the new default colour on a page that uses it, and
 // after a page folder change the edited page saved into old_folder, then the new home page.
 void app_after_options_dialog(const char *old_folder);

@@ -474,6 +474,7 @@ static void app_escape()
             return;   // told which file; editing goes on so the save can be tried again
         scene_invalidate_floor();
         app_mode = 0;
+        page_edit_remove_orphaned_copies();
     }
 }
 

@@ -3,6 +3,7 @@
 // file name is left, names taken by anything at all (a dangling link too), room cleared
 // around a pasted node while it is hidden, and Paste Actions.
 #include "editing_fixture.h"
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -281,3 +282,75 @@ TEST_F(Clipboard, PasteActionsAvailableOnlyForAnObjectWithActions)
 }
 
 }   // namespace
+
+// ---- page file copies when edit mode ends ------------------------------------------------------
+
+enum copy_end { END_FINISH, END_UNDO_THEN_FINISH, END_REVERT, END_CANCEL, END_ESCAPE, END_QUIT_SAVED };
+
+struct copy_end_case {
+    const char *what;
+    copy_end end;
+    int other_page_links;   // another saved page of the folder names the copy
+    int replaced_by_link;   // the copy was replaced by a symbolic link meanwhile
+    int kept;
+};
+
+TEST_F(Clipboard, PageFileCopiesNoSavedPageLinksToGoWhenEditingEnds)
+{
+    const copy_end_case cases[] = {
+        {"finished and saved with the pasted object", END_FINISH, 0, 0, 1},
+        {"paste undone, then finished", END_UNDO_THEN_FINISH, 0, 0, 0},
+        {"reverted to saved", END_REVERT, 0, 0, 0},
+        {"left without saving", END_CANCEL, 0, 0, 0},
+        {"Escape saves the page", END_ESCAPE, 0, 0, 1},
+        {"left without saving, another page links to it", END_CANCEL, 1, 0, 1},
+        {"left without saving, a link now in its place", END_CANCEL, 0, 1, 1},
+        {"quit with the page saved", END_QUIT_SAVED, 0, 0, 1},
+    };
+    for (const copy_end_case &c : cases) {
+        SetUp();
+        std::filesystem::remove_all(folder.path);
+        std::filesystem::create_directories(folder.path);
+        page_edit_begin();   // the page file does not exist yet: it can be written
+        ASSERT_EQ(app_mode, 1) << c.what;
+        ASSERT_EQ(scene_save_page(scene_page_file_name), 0) << c.what;
+        write_text(page_path("work.pelm"), "<page>\n<pffv>004</pffv>\n</page>\n");
+        // A copy name made before this session, by hand: never removed.
+        write_text(page_path("work_copy_1.pelm"), "made by hand");
+        copy_page_object("Work", "work.pelm", 1);
+        point_at(-1);
+        ctrl('V');
+        ASSERT_EQ(node_total, 1) << c.what;
+        ASSERT_EQ(node[0].actions[0]->command, "work_copy_2.pelm") << c.what;
+        const std::string copy = page_path("work_copy_2.pelm");
+        ASSERT_TRUE(std::filesystem::exists(copy)) << c.what;
+        if (c.other_page_links)
+            write_text(page_path("other.pelm"), "<page>\n<pffv>004</pffv>\n<node>\n<type>page</type>\n"
+                                                "<page_file>work_copy_2.pelm</page_file>\n</node>\n</page>\n");
+        if (c.replaced_by_link) {
+            std::filesystem::remove(copy);
+            std::filesystem::create_symlink(page_path("work.pelm"), copy);
+        }
+        switch (c.end) {
+        case END_FINISH: app_command(APP_COMMAND_FINISH_EDITING); break;
+        case END_UNDO_THEN_FINISH:
+            ctrl('Z');
+            app_command(APP_COMMAND_FINISH_EDITING);
+            break;
+        case END_REVERT: app_command(APP_COMMAND_REVERT); break;
+        case END_CANCEL: page_edit_cancel(); break;
+        case END_ESCAPE: send_key(VK_ESCAPE); break;
+        case END_QUIT_SAVED:
+            ASSERT_EQ(page_edit_save_changes(), 0) << c.what;
+            ASSERT_EQ(page_edit_remove_orphaned_copies(), 0) << c.what;
+            break;
+        }
+        if (c.end != END_QUIT_SAVED) {
+            EXPECT_EQ(app_mode, 0) << c.what;
+        }
+        EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(copy)), c.kept == 1) << c.what;
+        EXPECT_EQ(read_text(page_path("work_copy_1.pelm")), "made by hand") << c.what;
+        EXPECT_TRUE(std::filesystem::exists(page_path("work.pelm"))) << c.what;
+        EXPECT_TRUE(std::filesystem::exists(page_path("page.pelm"))) << c.what;
+    }
+}
