@@ -2,7 +2,22 @@
 // selection and its wrap-round stepping, over the object catalogue.
 #include "dialogs/dialog_models.h"
 #include "models/model.h"
+#include <algorithm>
 #include <cstring>
+#include <strings.h>
+
+// The list shows display names, so it is in their order: letter case aside, then the
+// names as written, then the file names (two files may show the same name).
+static bool dialog_models_before(int a, int b)
+{
+    const object_file_entry &x = object_files[a], &y = object_files[b];
+    int c = strcasecmp(x.name, y.name);
+    if (c == 0)
+        c = strcmp(x.name, y.name);
+    if (c == 0)
+        c = strcmp(x.file_name, y.file_name);
+    return c < 0;
+}
 
 void dialog_models_list_category(dialog_models *m, int category)
 {
@@ -11,6 +26,7 @@ void dialog_models_list_category(dialog_models *m, int category)
     for (int i = 0; i < object_files_total; i++)
         if (category == 0 || object_files[i].category == category)
             m->list[m->list_total++] = i;
+    std::sort(m->list, m->list + m->list_total, dialog_models_before);
     m->selected = m->list_total > 0 ? 0 : -1;
 }
 

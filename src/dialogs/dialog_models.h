@@ -10,7 +10,8 @@ struct dialog_models {
     int selected;                   // index into list, -1 none
 };
 
-// Lists the models of category (every model for 0) and selects the first.
+// Lists the models of category (every model for 0) in the order of their shown names and
+// selects the first.
 void dialog_models_list_category(dialog_models *m, int category);
 // Every model listed, "Default" selected, the first category chosen.
 void dialog_models_default(dialog_models *m);

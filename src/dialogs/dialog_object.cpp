@@ -7,8 +7,10 @@
 #include "scene/scene.h"
 #include "storage/options.h"
 #include "support/paths.h"
+#include "support/spawn.h"
 #include "support/utf8.h"
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -134,25 +136,27 @@ int dialog_object_test(const char *command, const char *name)
 
 void dialog_object_browse_start(const char *command, char *start, char *arguments)
 {
-    char program[RUN_TEXT_MAX + 1], args[RUN_TEXT_MAX + 1];
+    char program[RUN_TEXT_MAX + 1], args[RUN_TEXT_MAX + 1], found[RUN_TEXT_MAX + 1];
     command_line_seperate(command, program, args);
     struct stat st;
-    if (strchr(program, '/') && stat(program, &st) == 0) {
-        str_copy(start, program, RUN_TEXT_MAX + 1);
+    // On the command's program: a path that exists, or a bare name the PATH knows.
+    const char *file = nullptr;
+    if (strchr(program, '/'))
+        file = stat(program, &st) == 0 ? program : nullptr;
+    else if (program[0] && spawn_find_program(program, found, sizeof found) == 0)
+        file = found;
+    if (file) {
+        str_copy(start, file, RUN_TEXT_MAX + 1);
         str_copy(arguments, args, RUN_TEXT_MAX + 1);
         return;
     }
-    // The folder above the program's own folder (the folder of the installed programs).
+    // Else the user's home folder, where the user's own files are.
     arguments[0] = 0;
-    str_copy(start, exe_location, RUN_TEXT_MAX + 1);
-    size_t length = strlen(start);
-    while (length > 0 && start[length - 1] == '/')
-        start[--length] = 0;
-    char *slash = strrchr(start, '/');
-    if (!slash || slash == start)
-        str_copy(start, "/", RUN_TEXT_MAX + 1);
+    const char *home = getenv("HOME");
+    if (home && home[0] == '/' && strlen(home) + 1 < RUN_TEXT_MAX + 1 && stat(home, &st) == 0 && S_ISDIR(st.st_mode))
+        snprintf(start, RUN_TEXT_MAX + 1, "%s%s", home, home[strlen(home) - 1] == '/' ? "" : "/");
     else
-        slash[1] = 0;
+        str_copy(start, "/", RUN_TEXT_MAX + 1);
 }
 
 void dialog_object_browse_result(const char *file, const char *arguments, char *out)

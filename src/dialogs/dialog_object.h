@@ -43,8 +43,10 @@ void dialog_object_test_text(const char *command, const char *name, char *out);
 // Test: starts that command. 0 started or nothing to start; 1 it failed (after the message).
 int dialog_object_test(const char *command, const char *name);
 
-// Browse: where the file chooser starts for the command in the edit (a file, or a folder
-// when the command names no existing path), and the arguments kept behind the choice.
+// Browse: where the file chooser starts for the command in the edit, and the arguments
+// kept behind the choice: on the command's program (an existing path, or a bare name
+// found in PATH) with its arguments kept; else in the home folder ("HOME", ending in "/";
+// "/" without one) with no arguments.
 void dialog_object_browse_start(const char *command, char *start, char *arguments);
 // The edit's text after choosing file: the file, then a blank and the kept arguments.
 void dialog_object_browse_result(const char *file, const char *arguments, char *out);

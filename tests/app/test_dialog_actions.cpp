@@ -295,6 +295,35 @@ TEST(ActionTree, NamesAreCutToSixtyWholeCharacters)
     EXPECT_STREQ(action_tree_item_text(&r), "Unnamed Action");
 }
 
+TEST(ActionTree, DeletingSelectsTheRowThatTakesItsPlace)
+{
+    struct row { const char *before, *deleted, *after, *selected_after; };
+    const row rows[] = {
+        {"a b c", "c", "a b", "b"},            // the last row: the one above it
+        {"a b c", "a", "b c", "b"},
+        {"a b c", "b", "a c", "c"},
+        {"Sa >a >b x", "x", "Sa >a >b", "b"},   // the last row below a submenu
+        {"Sa >a >b", "b", "Sa >a", "a"},        // the last row inside the last submenu
+        {"a Sb >c", "Sb", "a", "a"},            // the last block, a submenu with its items
+        {"x", "x", "", nullptr},                // the only row: nothing left to select
+    };
+    for (const row &r : rows) {
+        action_tree t;
+        tree_from_text(&t, r.before);
+        t.selected = id_named(t, r.deleted);
+        ASSERT_EQ(action_tree_delete_selected(&t), 0) << r.before << " - " << r.deleted;
+        EXPECT_EQ(tree_text(t), r.after) << r.before << " - " << r.deleted;
+        if (r.selected_after) {
+            EXPECT_EQ(t.selected, id_named(t, r.selected_after)) << r.before << " - " << r.deleted;
+        } else {
+            EXPECT_EQ(t.selected, -1) << r.before << " - " << r.deleted;
+        }
+        action_tree_controls c;
+        action_tree_get_controls(&t, &c);
+        EXPECT_EQ(c.delete_enabled, r.selected_after ? 1 : 0) << r.before << " - " << r.deleted;
+    }
+}
+
 TEST(ActionTree, DeletingAFilledSubmenuAsksOnce)
 {
     struct row { int answer; int boxes; const char *after; };

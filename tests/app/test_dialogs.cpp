@@ -15,6 +15,7 @@
 #include "platform/sys.h"
 #include "scene/scene.h"
 #include "storage/options.h"
+#include "storage/xml.h"
 #include "support/paths.h"
 #include "test_files.h"
 
@@ -229,6 +230,86 @@ TEST_F(PageDialog, LinkingTakesTheFileAndANameFromIt)
     EXPECT_STREQ(start, "");
 }
 
+TEST_F(PageDialog, ChosenFilesBecomeLinksThatLeadBackToThem)
+{
+    std::filesystem::create_directories(page("sub"));
+    struct row { std::string chosen, link; };
+    const row rows[] = {
+        {page("garden.pelm"), "garden.pelm"},                    // in the page folder: its name
+        {page("sub/garden.pelm"), page("sub/garden.pelm")},      // in a sub-folder: the whole path
+        {page("sub/deeper/x.pelm"), page("sub/deeper/x.pelm")},
+        {"/elsewhere/a.pelm", "/elsewhere/a.pelm"},
+        {dir.path + "/pagesx/a.pelm", dir.path + "/pagesx/a.pelm"},   // a folder that only begins alike
+    };
+    for (const row &r : rows) {
+        char link[261], resolved[XML_PATH_SIZE];
+        dialog_page_browse_result(r.chosen.c_str(), link);
+        EXPECT_EQ(std::string(link), r.link) << r.chosen;
+        xml_resolve_page_name(link, resolved, sizeof resolved);
+        EXPECT_EQ(std::string(resolved), r.chosen) << r.chosen;
+    }
+    // Linked and confirmed, the page object opens that file.
+    write_text(page("sub/garden.pelm"), "sub page");
+    dialog_page_set_node(-1);
+    dialog_page_state s;
+    dialog_page_open(&s);
+    dialog_page_set_link(&s, 1);
+    dialog_page_browse_result(page("sub/garden.pelm").c_str(), s.file_name);
+    str_copy(s.name, "Shed", sizeof s.name);
+    int id = -1;
+    ASSERT_EQ(dialog_page_confirm(&s, &id), DIALOG_PAGE_WRITTEN);
+    char resolved[XML_PATH_SIZE];
+    xml_resolve_page_name(node[id].actions[0]->command, resolved, sizeof resolved);
+    EXPECT_EQ(std::string(resolved), page("sub/garden.pelm"));
+    EXPECT_EQ(read_text(page("sub/garden.pelm")), "sub page");
+    EXPECT_FALSE(std::filesystem::exists(page("garden.pelm")));
+}
+
+TEST(ModelList, ListedByShownNameAndSteppedRound)
+{
+    const struct { const char *file, *name; int category; } entries[] = {
+        {"", "Default", 0}, {"a_zebra.obj", "Zebra", 1}, {"b_apple.obj", "apple", 2},
+        {"c_mango.obj", "Mango", 1}, {"d_bench.obj", "Bench", 2}, {"e_apple.obj", "Apple", 1},
+    };
+    object_files_total = 0;
+    for (const auto &e : entries) {
+        object_file_entry &o = object_files[object_files_total++];
+        str_copy(o.file_name, e.file, sizeof o.file_name);
+        str_copy(o.name, e.name, sizeof o.name);
+        o.category = e.category;
+    }
+    auto names = [](const dialog_models &m) {
+        std::string out;
+        for (int k = 0; k < m.list_total; k++)
+            out += std::string(k ? " " : "") + object_files[m.list[k]].name;
+        return out;
+    };
+    dialog_models m;
+    dialog_models_list_category(&m, 0);
+    EXPECT_EQ(names(m), "Apple apple Bench Default Mango Zebra");
+    dialog_models_list_category(&m, 1);
+    EXPECT_EQ(names(m), "Apple Mango Zebra");
+    // Stepping: ">" past the last comes round to the first, "<" before the first to the last.
+    struct { int start, step, selected; } steps[] = {
+        {2, 1, 0}, {0, -1, 2}, {1, 1, 2}, {1, -1, 0}, {2, -1, 1},
+    };
+    for (const auto &s : steps) {
+        m.selected = s.start;
+        dialog_models_step(&m, s.step);
+        EXPECT_EQ(m.selected, s.selected) << s.start << " " << s.step;
+    }
+    dialog_models_list_category(&m, 2);
+    EXPECT_EQ(names(m), "apple Bench");
+    dialog_models_step(&m, 1);
+    dialog_models_step(&m, 1);
+    EXPECT_STREQ(object_files[dialog_models_entry(&m)].name, "apple");
+    // "Default" is found wherever its name puts it.
+    dialog_models_default(&m);
+    EXPECT_STREQ(object_files[dialog_models_entry(&m)].name, "Default");
+    EXPECT_EQ(m.selected, 3);
+    object_files_init();   // the next dialog reads the real catalogue again
+}
+
 TEST_F(PageDialog, EditingNeverChangesTheTargetAndCancelLeavesTheNode)
 {
     int id = add_node(NODE_PAGE, "Garden");
@@ -294,7 +375,9 @@ TEST_F(ObjectDialog, ANewObjectStandsWhereTheRightClickWas)
     EXPECT_STREQ(n.description, "reads mail");
     EXPECT_FLOAT_EQ(n.x, 2.0f + 100);
     EXPECT_FLOAT_EQ(n.y, -7.0f + 50);
-    const int last = object_files_total - 1;
+    dialog_models every;
+    dialog_models_list_category(&every, 0);
+    const int last = every.list[every.list_total - 1];   // "<" from the first wraps to it
     EXPECT_STREQ(n.model_file, object_files[last].file_name);
     EXPECT_STREQ(models[n.model_id].file_name, object_files[last].file_name);
     EXPECT_FLOAT_EQ(n.max_y, models[n.model_id].max_y);

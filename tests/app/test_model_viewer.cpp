@@ -8,7 +8,9 @@
 #include "dialogs/model_viewer.h"
 #include "storage/options.h"
 #include "support/paths.h"
+#include "test_env.h"
 #include "test_files.h"
+#include <filesystem>
 
 namespace {
 
@@ -135,18 +137,39 @@ TEST(ObjectBrowse, StartsOnTheProgramAndKeepsItsArguments)
 {
     test_temp_folder dir{"pelmora-browse"};
     write_text(dir.file("tool.sh"), "#!/bin/sh\n");
+    std::filesystem::create_directories(dir.path + "/bin");
+    std::filesystem::create_directories(dir.path + "/home");
+    write_text(dir.path + "/bin/viewer", "#!/bin/sh\n");
+    std::filesystem::permissions(dir.path + "/bin/viewer", std::filesystem::perms::owner_all);
+    write_text(dir.path + "/bin/plain", "not a program\n");
+    // The program's own folder, where the chooser must not start.
     str_copy(exe_location, (dir.path + "/lib/pelmora/").c_str(), sizeof exe_location);
-    struct row { std::string command; std::string start; std::string arguments; };
+    const std::string home = dir.path + "/home";
+    test_env path_env;
+    path_env.set("PATH", dir.path + "/bin");
+    struct row { int has_home; std::string home, command, start, arguments; };
     const row rows[] = {
-        {dir.file("tool.sh") + " --fast x", dir.file("tool.sh"), "--fast x"},
-        {dir.file("tool.sh"), dir.file("tool.sh"), ""},
-        {"missing --fast", dir.path + "/lib/", ""},   // the folder above the program's own
-        {"", dir.path + "/lib/", ""},
+        {1, home, dir.file("tool.sh") + " --fast x", dir.file("tool.sh"), "--fast x"},
+        {1, home, dir.file("tool.sh"), dir.file("tool.sh"), ""},
+        {1, home, "viewer --page 2", dir.path + "/bin/viewer", "--page 2"},   // found in PATH
+        {1, home, "plain x", home + "/", ""},                                 // in PATH, no program
+        {1, home, "missing --fast", home + "/", ""},
+        {1, home, dir.path + "/gone/tool --x", home + "/", ""},
+        {1, home, "", home + "/", ""},
+        {1, home + "/", "", home + "/", ""},
+        {0, "", "missing", "/", ""},                        // no home: the root
+        {1, "relative/home", "missing", "/", ""},
+        {1, dir.path + "/none", "missing", "/", ""},        // a home that is not there
     };
     for (const row &r : rows) {
+        test_env home_env;
+        if (r.has_home)
+            home_env.set("HOME", r.home);
+        else
+            home_env.unset("HOME");
         char start[261], arguments[261];
         dialog_object_browse_start(r.command.c_str(), start, arguments);
-        EXPECT_EQ(std::string(start), r.start) << r.command;
+        EXPECT_EQ(std::string(start), r.start) << r.command << " home " << r.home;
         EXPECT_EQ(std::string(arguments), r.arguments) << r.command;
     }
     char out[261];

@@ -447,6 +447,28 @@ TEST_F(DialogsQt, ObjectDialogTreeEdgeCases)
     EXPECT_EQ(dialog_node_properties(id), 0);
 }
 
+TEST_F(DialogsQt, ModelListIsInTheOrderOfItsShownNames)
+{
+    SKIP_TEXT_FIELDS_ON_WAYLAND();
+    as_user([](QDialog *d) {
+        QComboBox *models = child<QComboBox>(d, "model");
+        ASSERT_GT(models->count(), 2);
+        for (int i = 1; i < models->count(); i++)
+            EXPECT_LE(QString::compare(models->itemText(i - 1), models->itemText(i), Qt::CaseInsensitive), 0)
+                << models->itemText(i - 1).toStdString() << " before " << models->itemText(i).toStdString();
+        // The last chosen as a user does; ">" past it comes round to the first, "<" back.
+        const int last = models->count() - 1;
+        models->setCurrentIndex(last);
+        emit models->activated(last);
+        click(d, "next");
+        EXPECT_EQ(models->currentIndex(), 0);
+        click(d, "previous");
+        EXPECT_EQ(models->currentIndex(), last);
+        click(d, "cancel");
+    });
+    EXPECT_EQ(dialog_new_object(GL_TEST_WIDTH / 2, GL_TEST_HEIGHT / 2), DIALOG_CANCEL);
+}
+
 TEST_F(DialogsQt, NewObjectAtTheRightClick)
 {
     SKIP_TEXT_FIELDS_ON_WAYLAND();
@@ -463,7 +485,11 @@ TEST_F(DialogsQt, NewObjectAtTheRightClick)
     EXPECT_EQ(dialog_new_object(GL_TEST_WIDTH / 2, GL_TEST_HEIGHT / 2), DIALOG_OK);
     ASSERT_EQ(node_total, before + 1);
     EXPECT_STREQ(node[before].name, "Fresh");
-    EXPECT_STREQ(node[before].model_file, object_files[1].file_name);
+    // ">" chose the model whose shown name follows "Default".
+    dialog_models every;
+    dialog_models_default(&every);
+    dialog_models_step(&every, 1);
+    EXPECT_STREQ(node[before].model_file, object_files[dialog_models_entry(&every)].file_name);
 }
 
 // ---- page dialog -----------------------------------------------------------------------------
@@ -566,6 +592,28 @@ TEST_F(DialogsQt, OptionsDialogGraphicsRulesFolderAndCancel)
     EXPECT_EQ(pelmora_options.initial_zoom_level, 6);
     EXPECT_EQ(scene_floor.zoom_level, 6);
     EXPECT_TRUE(std::filesystem::exists(dir.path + "/data/Pelmora/options.xml"));
+}
+
+TEST_F(DialogsQt, OptionsDialogShowsTheWholePageFolderPath)
+{
+    SKIP_TEXT_FIELDS_ON_WAYLAND();
+    options_set_defaults();
+    static std::string deep;
+    deep = dir.path + "/a rather long folder name/with another long folder name below it/Pelmora Pages/";
+    std::filesystem::create_directories(deep);
+    str_copy(page_dir_location, deep.c_str(), sizeof page_dir_location);
+    as_user([](QDialog *d) {
+        QLineEdit *folder = child<QLineEdit>(d, "folder");
+        ASSERT_EQ(folder->text().toStdString(), deep);
+        EXPECT_GE(folder->width(), folder->fontMetrics().horizontalAdvance(folder->text()) + 8)
+            << "the field is " << folder->width() << " wide";
+        EXPECT_EQ(folder->toolTip(), folder->text());
+        save_picture(d, "options-long-folder");
+        folder->setText(QStringLiteral("/elsewhere"));
+        EXPECT_EQ(folder->toolTip(), QStringLiteral("/elsewhere"));
+        click(d, "cancel");
+    });
+    EXPECT_EQ(dialog_options(), DIALOG_CANCEL);
 }
 
 // ---- About box and splash screen ----------------------------------------------------------------

@@ -127,7 +127,7 @@ TEST_F(MenuQt, ItemSizesAsLaidOut)
         const QFontMetrics fm(menu->font()), tfm(menu_qt_title_font());
         int widest = 120;
         for (const char *t : {c.text, "Tools"})
-            widest = std::max(widest, fm.horizontalAdvance(QString::fromUtf8(t)) + 28);
+            widest = std::max(widest, fm.horizontalAdvance(QString::fromUtf8(t)) + 28 + MENU_QT_TEXT_END);
         widest = std::max(widest, tfm.horizontalAdvance("Title"));
         EXPECT_LE(tfm.height(), 16);
         for (QAction *a : menu->actions()) {
@@ -213,6 +213,37 @@ TEST_F(MenuQt, PaintedColoursOfSelectedUnselectedAndDisabledItems)
     EXPECT_EQ(at(img, s.right(), s.top() + 2), hex(0xC8C8C8));
     EXPECT_EQ(at(img, s.left() + 28, s.top() + 1), hex(0xFFFFFF));
     menu->close();
+}
+
+TEST_F(MenuQt, TheLongestEntriesKeepRoomBeforeTheRightEdge)
+{
+    state.page_changed = 1;   // "Revert to saved" is offered
+    struct { int kind; int id; } cases[] = {
+        {MENU_EDIT_FLOOR, MENU_ID_SET_PAGE_CENTER}, {MENU_EDIT_FLOOR, MENU_ID_REVERT},
+        {MENU_EDIT_NODE, MENU_ID_ALIGN_OBJECT}, {MENU_ACTIONS, 0},
+    };
+    for (auto &c : cases) {
+        auto menu = shown(c.kind, c.kind == MENU_ACTIONS ? object_with("T", "A long name that sets the width") : object_with("T", "x"));
+        QAction *a = c.kind == MENU_ACTIONS ? menu->actions().at(1) : action_for(menu.get(), c.id);
+        ASSERT_NE(a, nullptr) << c.id;
+        const QImage img = grab_with(menu.get(), nullptr);
+        const QRect r = menu->actionGeometry(a);
+        // The rightmost pixel of the text's ink (anything darker than the light background),
+        // in the picture's device pixels.
+        const double ratio = img.devicePixelRatio();
+        const int left = (int)((r.left() + 28) * ratio), right = (int)((r.right() + 1) * ratio) - 1;
+        int ink_right = -1;
+        for (int y = (int)((r.top() + 1) * ratio); y < (int)(r.bottom() * ratio); y++)
+            for (int x = left; x < right; x++) {
+                rgb p = at(img, x, y);
+                if (p.r + p.g + p.b < 3 * 200 && x > ink_right)
+                    ink_right = x;
+            }
+        ASSERT_GT(ink_right, left) << a->text().toStdString();
+        EXPECT_GE((right - ink_right) / ratio, 12) << a->text().toStdString() << ": the text ends at " << ink_right
+                                                   << ", the entry at " << right << " (device pixels)";
+        menu->close();
+    }
 }
 
 TEST_F(MenuQt, TitleIsDarkGreyWithLightText)

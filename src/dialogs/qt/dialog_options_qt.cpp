@@ -15,15 +15,18 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstddef>
 
 namespace {
@@ -100,6 +103,16 @@ private:
     QLineEdit *folder;
 };
 
+// The width that shows the field's whole text: its advance, the frame and the text margins,
+// at least the 310 pixels of an ordinary field and at most three fifths of the screen.
+static int dialog_options_qt_folder_width(QLineEdit *field)
+{
+    const int text = field->fontMetrics().horizontalAdvance(field->text()) + 2 * field->fontMetrics().averageCharWidth() + 12;
+    const QScreen *screen = field->screen() ? field->screen() : QGuiApplication::primaryScreen();
+    const int limit = screen ? screen->availableGeometry().width() * 3 / 5 : 1200;
+    return std::max(310, std::min(text, limit));
+}
+
 dialog_options_window::dialog_options_window(dialog_options_state *state) : s(state)
 {
     setWindowTitle(QStringLiteral("Options"));
@@ -156,6 +169,11 @@ QWidget *dialog_options_window::make_general()
     folder = new QLineEdit(QString::fromUtf8(s->folder), pages);
     folder->setObjectName(QStringLiteral("folder"));
     folder->setMaxLength(260);
+    // The whole path in view: the field is as wide as the path (up to three fifths of the
+    // screen), and the tool tip always shows all of it.
+    folder->setToolTip(folder->text());
+    folder->setMinimumWidth(dialog_options_qt_folder_width(folder));
+    connect(folder, &QLineEdit::textChanged, folder, [this](const QString &text) { folder->setToolTip(text); });
     auto *choose = new QToolButton(pages);
     choose->setObjectName(QStringLiteral("choose_folder"));
     choose->setText(QStringLiteral("..."));

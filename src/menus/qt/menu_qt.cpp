@@ -166,6 +166,10 @@ public:
         const QFontMetrics fm(item->kind == MENU_ITEM_TITLE ? menu->title_font : menu->font());
         int w, h;
         menu_item_measure(item->kind, fm.horizontalAdvance(text), fm.height(), &w, &h);
+        // The room after the text that the desktop's own menus keep (and where a submenu's
+        // arrow sits), so the longest entry does not touch the right edge.
+        if (item->kind == MENU_ITEM_TEXT && w < fm.horizontalAdvance(text) + MENU_TEXT_INDENT + MENU_QT_TEXT_END)
+            w = fm.horizontalAdvance(text) + MENU_TEXT_INDENT + MENU_QT_TEXT_END;
         return QSize(w, h);
     }
 };

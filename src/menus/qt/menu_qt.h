@@ -5,6 +5,10 @@
 class QMenu;
 class QFont;
 
+// Room kept between an entry's text and the menu's right edge, as the desktop's own menus
+// keep it (a submenu's arrow sits there).
+constexpr int MENU_QT_TEXT_END = 18;
+
 // The top-level popup of tree with its submenus, not shown; tree must outlive it. The
 // caller deletes it (its submenus go with it). Each action's data is its item index.
 QMenu *menu_qt_create(const menu_tree *tree);

@@ -13,6 +13,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLibraryInfo>
 #include <QMouseEvent>
 #include <QMoveEvent>
 #include <QOffscreenSurface>
@@ -296,10 +297,32 @@ static void window_qt_identify()
         QGuiApplication::setWindowIcon(icon);
 }
 
+// GNOME, and Wayland sessions other than KDE's (whose own theme brings its dialogs), offer
+// their file chooser through the XDG desktop portal: Qt's portal theme, where installed,
+// then shows it for every file dialog. A theme the user chose stays; the variable is
+// taken back once Qt has read it, so the programs the launcher starts never inherit it.
+static int window_qt_use_portal_dialogs()
+{
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORMTHEME"))
+        return 0;
+    const QByteArray desktop = qgetenv("XDG_CURRENT_DESKTOP").toUpper();
+    const bool wayland = qgetenv("XDG_SESSION_TYPE") == "wayland" || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+    if (!desktop.contains("GNOME") && !(wayland && !desktop.contains("KDE")))
+        return 0;
+    const QString plugin = QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platformthemes/libqxdgdesktopportal.so";
+    if (!QFile::exists(plugin))
+        return 0;
+    qputenv("QT_QPA_PLATFORMTHEME", "xdgdesktopportal");
+    return 1;
+}
+
 void sys_init(int *argc, char **argv)
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    const int portal = window_qt_use_portal_dialogs();
     window_qt_app = new QApplication(*argc, argv);
+    if (portal)
+        qunsetenv("QT_QPA_PLATFORMTHEME");
     qt_watch_signals();
     // Qt takes over the desktop's locale; page, options and model files always use ".".
     setlocale(LC_NUMERIC, "C");
