@@ -259,7 +259,7 @@ TEST_F(PageDialog, ChosenFilesBecomeLinksThatLeadBackToThem)
     int id = -1;
     ASSERT_EQ(dialog_page_confirm(&s, &id), DIALOG_PAGE_WRITTEN);
     char resolved[XML_PATH_SIZE];
-    xml_resolve_page_name(node[id].actions[0]->command, resolved, sizeof resolved);
+    xml_resolve_page_name(node[id].actions[0]->command.c_str(), resolved, sizeof resolved);
     EXPECT_EQ(std::string(resolved), page("sub/garden.pelm"));
     EXPECT_EQ(read_text(page("sub/garden.pelm")), "sub page");
     EXPECT_FALSE(std::filesystem::exists(page("garden.pelm")));
