@@ -3,6 +3,8 @@
 // file name is left, names taken by anything at all (a dangling link too), room cleared
 // around a pasted node while it is hidden, and Paste Actions.
 #include "editing_fixture.h"
+#include "app/commands.h"
+#include "menus/menu_build.h"
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -332,12 +334,12 @@ TEST_F(Clipboard, PageFileCopiesNoSavedPageLinksToGoWhenEditingEnds)
             std::filesystem::create_symlink(page_path("work.pelm"), copy);
         }
         switch (c.end) {
-        case END_FINISH: app_command(APP_COMMAND_FINISH_EDITING); break;
+        case END_FINISH: app_command(MENU_ID_FINISH_EDITING); break;
         case END_UNDO_THEN_FINISH:
             ctrl('Z');
-            app_command(APP_COMMAND_FINISH_EDITING);
+            app_command(MENU_ID_FINISH_EDITING);
             break;
-        case END_REVERT: app_command(APP_COMMAND_REVERT); break;
+        case END_REVERT: app_command(MENU_ID_REVERT); break;
         case END_CANCEL: page_edit_cancel(); break;
         case END_ESCAPE: send_key(VK_ESCAPE); break;
         case END_QUIT_SAVED:
