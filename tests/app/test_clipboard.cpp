@@ -1,7 +1,8 @@
 // The node clipboard: the copy names of page files and nodes, pasting a copied page object
 // (a new page file each time) and a cut one (its own file first), the refusal when no free
 // file name is left, names taken by anything at all (a dangling link too), room cleared
-// around a pasted node while it is hidden, and Paste Actions.
+// around a pasted node while it is hidden, a pasted node standing still where the menu or
+// the key put it, and Paste Actions.
 #include "editing_fixture.h"
 #include "app/commands.h"
 #include "menus/menu_build.h"
@@ -172,6 +173,85 @@ TEST_F(Clipboard, AnythingAtACopyNameTakesIt)
         EXPECT_EQ(after.st_ino, before.st_ino);
         struct stat target;
         EXPECT_NE(stat(page_path("nowhere.pelm").c_str(), &target), 0) << "nothing written through a link";
+    }
+}
+
+struct paste_way_case {
+    const char *what;
+    int by_key;            // Ctrl+V at the mouse, else the menu's Paste at the right click
+    float want_x, want_y;
+};
+
+// Copied while it bounced, spun and slid, a node is pasted standing still at the place the
+// paste names: the menu's at the right click that opened it, Ctrl+V's at the mouse (which
+// then becomes the place the next menu item uses).
+TEST_F(Clipboard, APastedNodeStartsStillAtThePlaceItsPasteNames)
+{
+    static const paste_way_case cases[] = {
+        {"menu Paste", 0, 10.0f + 3, 5.0f - 2},
+        {"Ctrl+V", 1, -20.0f + 3, 0.0f - 2},
+    };
+    for (const paste_way_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        node_total = 0;
+        undo_reset();
+        scene_changed = 0;
+        scene_floor.x = 3;
+        scene_floor.y = -2;
+        int id = add_node(NODE_OBJECT, -40, 30, "Moving");
+        add_action(id, "Run", "prog");
+        node_record *n = &node[id];
+        n->effect_state = 3;
+        n->effect_frame = 7;
+        n->rotation_x = 20;
+        n->rotation_y = 30;
+        n->spin_x = 4;
+        n->spin_y = 5;
+        n->inertia_dx = 1.5f;
+        n->inertia_dy = -1;
+        n->inertia_frames = 9;
+        n->move_steps = 12;
+        n->pushed_by = 0;
+        n->mouse_state = 1;
+        point_at(id);
+        if (c.by_key)
+            ctrl('C');
+        else
+            app_command(APP_COMMAND_COPY);
+        ASSERT_EQ(clipboard_used, 1);
+        point_at(-1);
+        pre_dialog_mouse_x = 100;   // where the right click opened the menu
+        pre_dialog_mouse_y = -50;
+        mouse.x = -200;             // where the mouse is now
+        mouse.y = 0;
+        if (c.by_key)
+            ctrl('V');
+        else
+            app_command(APP_COMMAND_PASTE);
+        ASSERT_EQ(node_total, 2);
+        const node_record &p = node[1];
+        EXPECT_FLOAT_EQ(p.x, c.want_x);
+        EXPECT_FLOAT_EQ(p.y, c.want_y);
+        EXPECT_STREQ(p.name, "Moving");
+        ASSERT_EQ(p.action_total, 1);
+        EXPECT_EQ(p.actions[0]->command, "prog");
+        EXPECT_EQ(p.effect_state, 0);
+        EXPECT_EQ(p.effect_frame, 0);
+        EXPECT_EQ(p.rotation_x, 0.0f);
+        EXPECT_EQ(p.rotation_y, 0.0f);
+        EXPECT_EQ(p.spin_x, 0.0f);
+        EXPECT_EQ(p.spin_y, 0.0f);
+        EXPECT_EQ(p.inertia_dx, 0.0f);
+        EXPECT_EQ(p.inertia_dy, 0.0f);
+        EXPECT_EQ(p.inertia_frames, 0);
+        EXPECT_EQ(p.move_steps, 0);
+        EXPECT_EQ(p.pushed_by, -1);
+        EXPECT_EQ(p.mouse_state, 0);
+        EXPECT_EQ(p.scale, 1.0f);
+        EXPECT_EQ(undo_total, 1);
+        EXPECT_EQ(scene_changed, 1);
+        EXPECT_EQ(pre_dialog_mouse_x, c.by_key ? -200 : 100);
+        EXPECT_EQ(pre_dialog_mouse_y, c.by_key ? 0 : -50);
     }
 }
 
