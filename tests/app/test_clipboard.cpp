@@ -217,7 +217,7 @@ TEST_F(Clipboard, APastedNodeStartsStillAtThePlaceItsPasteNames)
         if (c.by_key)
             ctrl('C');
         else
-            app_command(APP_COMMAND_COPY);
+            app_command(MENU_ID_COPY);
         ASSERT_EQ(clipboard_used, 1);
         point_at(-1);
         pre_dialog_mouse_x = 100;   // where the right click opened the menu
@@ -227,7 +227,7 @@ TEST_F(Clipboard, APastedNodeStartsStillAtThePlaceItsPasteNames)
         if (c.by_key)
             ctrl('V');
         else
-            app_command(APP_COMMAND_PASTE);
+            app_command(MENU_ID_PASTE);
         ASSERT_EQ(node_total, 2);
         const node_record &p = node[1];
         EXPECT_FLOAT_EQ(p.x, c.want_x);
