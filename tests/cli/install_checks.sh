@@ -92,8 +92,10 @@ check_page_type() {  # root
   mkdir -p "$db/applications"
   cp "$root/share/applications/$APP_ID.desktop" "$db/applications/"
   update-desktop-database "$db/applications" 2>/dev/null || fail "update-desktop-database refused the entry"
-  PATH=$root/bin:$PATH XDG_DATA_HOME=$WORK/mime-home XDG_DATA_DIRS=$db gio mime "$PAGE_TYPE" |
-    grep -q "^Default application for .*: $APP_ID.desktop\$" || fail "the desktop entry does not open $PAGE_TYPE"
+  local answer
+  answer=$(PATH=$root/bin:$PATH XDG_DATA_HOME=$WORK/mime-home XDG_DATA_DIRS=$db gio mime "$PAGE_TYPE" 2>&1)
+  grep -q "^Default application for .*: $APP_ID.desktop\$" <<<"$answer" ||
+    fail "the desktop entry does not open $PAGE_TYPE: $answer"
 }
 
 # The window carries the class the entry names and the built-in icon.
