@@ -18,11 +18,16 @@ void toggle_fsaa()
         gl_window_set_maximised(0);
     int zoom_level = scene_floor.zoom_level;
     float x = scene_floor.x, y = scene_floor.y, z = scene_floor.z;
+    // The new window stands where the old one stood, not centred again.
+    gl_window_rect place;
+    const int placed = gl_window_normal_place(&place) == 0;
 
     scene_stop();
     console_stop();
     gl_destroy_window();
     gl_create_window(window_title, scene_floor.window_width, scene_floor.window_height, screen_size_x, screen_size_y);
+    if (placed)
+        gl_window_set_place(&place);
     app_line_draw_mode = app_node_grabbed = app_mode = app_align_mode = 0;
 
     console_start();

@@ -1,5 +1,5 @@
 // Switching anti-aliasing re-creates the window with the new sample count and keeps the
-// page and its view.
+// page, its view and the window's place.
 #include "platform/sys.h"
 #include "gl_harness.h"
 #include "app/pelmora.h"
@@ -28,6 +28,8 @@ TEST(ToggleFsaa, RecreatesTheWindowAndKeepsThePage)
     scene_zoom_in();
     scene_floor.x = 5;
     int zoom = scene_floor.zoom_level;
+    const gl_window_rect place = {40, 50, GL_TEST_WIDTH, GL_TEST_HEIGHT};
+    gl_window_set_place(&place);
 
     for (int aa : {1, 0}) {
         pelmora_options.good_graphics_card = 1;
@@ -38,6 +40,11 @@ TEST(ToggleFsaa, RecreatesTheWindowAndKeepsThePage)
         EXPECT_STREQ(node[0].name, "A");
         EXPECT_EQ(scene_floor.zoom_level, zoom);
         EXPECT_FLOAT_EQ(scene_floor.x, 5);
+        gl_window_rect now = {};
+        ASSERT_EQ(gl_window_normal_place(&now), 0);
+        EXPECT_EQ(now.x, 40);   // where it stood, not centred on the screen again
+        EXPECT_EQ(now.y, 50);
+        EXPECT_EQ(now.width, GL_TEST_WIDTH);
         gl_test_draw();
         gl_test_pixel p = gl_test_read(GL_TEST_WIDTH / 2, GL_TEST_HEIGHT / 2);
         EXPECT_GT(p.b, p.r);   // the floor is drawn again in the new context
