@@ -1,6 +1,9 @@
 // node_align_node under a real projection: the mouse's point on the floor decides between
-// row and column, and a node standing in the way of one move leaves the other.
+// row and column, and a node standing in the way of one move leaves the other; the click
+// that lines a node up holds the floor, not the node.
 #include "gl_harness.h"
+#include "app/input.h"
+#include "app/pelmora.h"
 #include "page/node.h"
 #include "scene/scene.h"
 #include "support/mouse.h"
@@ -42,6 +45,32 @@ TEST(AlignUnderMouse, RowOrColumnByTheMouse)
             gl_test_add_object(px + c.from_dx, py + (c.from_dy + c.to_dy) / 2, 0);
         EXPECT_EQ(node_align_node(from, c.same_node ? from : c.no_target ? -1 : to), c.expected) << c.what;
     }
+}
+
+TEST(AlignUnderMouse, TheClickThatAlignsHoldsTheFloor)
+{
+    gl_test_reset_scene(0.07f, 0.13f, 0.19f);
+    mouse = {};
+    mouse.x = 460;
+    mouse.y = 200;
+    gl_test_draw();
+    float mx = 0, my = 0;
+    scene_mouse_floor_point(mouse.x, mouse.y, &mx, &my);
+    const int from = gl_test_add_object(mx - 40, my - 30, 0);
+    const int to = gl_test_add_object(mx - 20, my, 0);   // the mouse straight right of it: its row
+    app_mode = 1;
+    app_align_mode = 1;
+    app_align_from_node = from;
+    app_align_to_node = to;
+    app_left_button_down(mouse.x, mouse.y);
+    EXPECT_EQ(app_align_mode, 0);
+    EXPECT_EQ(node[from].y, node[to].y) << "lined up in the target's row";
+    EXPECT_EQ(scene_floor.grabbed, 1);
+    EXPECT_EQ(node[from].mouse_state, 0) << "the aligned node is not grabbed";
+    app_left_button_up();
+    EXPECT_EQ(scene_floor.grabbed, 0);
+    app_mode = 0;
+    node_total = 0;
 }
 
 }  // namespace
