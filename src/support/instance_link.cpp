@@ -326,7 +326,7 @@ struct instance_link_connection {
 
 static instance_link_connection instance_link_table[INSTANCE_LINK_MAX_CONNECTIONS];
 static int instance_link_table_total = 0;
-static uint32_t instance_link_queue[INSTANCE_LINK_MAX_CONNECTIONS];   // handles, oldest first
+static uint32_t instance_link_queue[INSTANCE_LINK_QUEUE_MAX];   // handles, oldest first
 static int instance_link_queue_total = 0;
 static int instance_link_listen_fd = -1;
 static int instance_link_epoll_fd = -1;
@@ -372,11 +372,24 @@ static void instance_link_update_listener()
         instance_link_listening = want;
 }
 
+// Takes a closing connection's hand-over out of the queue, so a client that went away
+// never holds a place there.
+static void instance_link_unqueue(uint32_t handle)
+{
+    int kept = 0;
+    for (int i = 0; i < instance_link_queue_total; i++)
+        if (instance_link_queue[i] != handle)
+            instance_link_queue[kept++] = instance_link_queue[i];
+    instance_link_queue_total = kept;
+}
+
 static void instance_link_close(int slot)
 {
     instance_link_connection *c = &instance_link_table[slot];
     if (c->state == LINK_FREE)
         return;
+    if (c->state == LINK_QUEUED)
+        instance_link_unqueue(instance_link_handle(slot));
     epoll_ctl(instance_link_epoll_fd, EPOLL_CTL_DEL, c->fd, nullptr);
     close(c->fd);
     c->fd = -1;
@@ -475,8 +488,19 @@ static void instance_link_message_complete(int slot)
     uint32_t tag = 0;
     for (int i = 0; i < 4; i++)
         tag |= (uint32_t)c->message[i] << (8 * i);
+    if (tag != INSTANCE_LINK_TAG) {
+        instance_link_close(slot);
+        return;
+    }
+    if (instance_link_queue_total >= INSTANCE_LINK_QUEUE_MAX) {
+        // No room to wait: the start hears at once that its page was not opened.
+        char failed = INSTANCE_LINK_ANSWER_FAILED;
+        send(c->fd, &failed, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        instance_link_close(slot);
+        return;
+    }
     char receipt = INSTANCE_LINK_ANSWER_RECEIVED;
-    if (tag != INSTANCE_LINK_TAG || send(c->fd, &receipt, 1, MSG_NOSIGNAL | MSG_DONTWAIT) != 1) {
+    if (send(c->fd, &receipt, 1, MSG_NOSIGNAL | MSG_DONTWAIT) != 1) {
         instance_link_close(slot);
         return;
     }

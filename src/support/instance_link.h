@@ -18,6 +18,9 @@ constexpr char INSTANCE_LINK_ANSWER_OPENED = 'o';
 constexpr char INSTANCE_LINK_ANSWER_FAILED = 'f';
 
 constexpr int INSTANCE_LINK_MAX_CONNECTIONS = 32;
+// Hand-overs that may wait while one is handled; a start beyond them is answered with
+// INSTANCE_LINK_ANSWER_FAILED at once, without a receipt.
+constexpr int INSTANCE_LINK_QUEUE_MAX = 16;
 constexpr uint32_t INSTANCE_LINK_MESSAGE_MS = 5000;   // a client must send its message within
 constexpr uint32_t INSTANCE_LINK_RECEIPT_MS = 10000;  // the instance must confirm within
 constexpr uint32_t INSTANCE_LINK_RETRY_MS = 100;      // accept pause when descriptors run out
@@ -68,8 +71,9 @@ int instance_link_peer_is_us(int fd);
 int instance_link_serve(int listen_fd, const char *socket_path);
 // Readable whenever the server has something to do; -1 when not serving.
 int instance_link_poll_fd();
-// Accepts, reads, answers receipts, queues complete messages and drops clients that are
-// gone or too slow. Never blocks. now_ms: a monotonic clock (instance_link_now_ms).
+// Accepts, reads, answers receipts, queues complete messages (at most
+// INSTANCE_LINK_QUEUE_MAX; a client that goes away leaves the queue) and drops clients that
+// are gone or too slow. Never blocks. now_ms: a monotonic clock (instance_link_now_ms).
 void instance_link_service(uint32_t now_ms);
 // Milliseconds until service must run again without a wake-up; -1 when no deadline.
 int instance_link_wait_ms(uint32_t now_ms);

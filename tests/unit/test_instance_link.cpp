@@ -6,6 +6,7 @@
 #include "support/instance_link.h"
 #include "test_files.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -228,6 +229,99 @@ TEST_F(InstanceLink, IncompleteMessageIsDroppedAfterFiveSeconds)
     EXPECT_EQ(instance_link_connections(), 0);
     EXPECT_EQ(client_read(fd), 0);
     EXPECT_EQ(instance_link_wait_ms(now), -1);
+}
+
+// Serves until done() holds, at most two seconds.
+bool serve_until(uint32_t now, bool (*done)())
+{
+    for (int i = 0; i < 2000 && !done(); i++) {
+        instance_link_service(now);
+        usleep(1000);
+    }
+    return done();
+}
+
+// While one hand-over's box is open, 100 second starts get their receipt and are killed
+// (as Ctrl+C on waiting starts does), in waves of ten. Each leaves the queue with its
+// connection, so the queue never runs past its end and later starts are still served.
+TEST_F(InstanceLink, KilledClientsLeaveTheQueue)
+{
+    claim();
+    int first = received_client("\"/pages/a.pelm\"");
+    static int survivor;
+    static bool all_served;
+    current = this;
+    handler_inside = [] {
+        if (handled.size() != 1)
+            return;
+        all_served = true;
+        for (int wave = 0; wave < 10; wave++) {
+            pid_t children[10];
+            for (pid_t &child : children) {
+                child = fork();
+                if (child == 0) {
+                    int fd = client_connect(current->socket_path);
+                    instance_link_send(fd, "\"/pages/killed.pelm\"", 10000);
+                    _exit(0);
+                }
+            }
+            all_served &= serve_until(current->now, [] { return instance_link_waiting() == 10; });
+            for (pid_t child : children) {
+                kill(child, SIGKILL);
+                waitpid(child, nullptr, 0);
+            }
+            all_served &= serve_until(current->now, [] { return instance_link_connections() == 1; });
+        }
+        survivor = current->received_client("\"/pages/b.pelm\"");
+    };
+    handler_results = {0, 0};
+    instance_link_drain(test_handler);
+    EXPECT_TRUE(all_served);
+    ASSERT_EQ(handled.size(), 2u);
+    EXPECT_EQ(handled[1], "\"/pages/b.pelm\"");
+    EXPECT_EQ(client_read(first), INSTANCE_LINK_ANSWER_OPENED);
+    EXPECT_EQ(client_read(survivor), INSTANCE_LINK_ANSWER_OPENED);
+    EXPECT_EQ(instance_link_waiting(), 0);
+    EXPECT_EQ(instance_link_connections(), 0);
+    // The instance still answers a start afterwards.
+    int later = received_client("\"/pages/c.pelm\"");
+    instance_link_drain(test_handler);
+    EXPECT_EQ(client_read(later), INSTANCE_LINK_ANSWER_OPENED);
+}
+
+// Beyond the queue's bound a start is told at once that its page did not open; the ones
+// that found room are handled in order afterwards.
+TEST_F(InstanceLink, AFullQueueAnswersFailedAtOnce)
+{
+    claim();
+    int first = received_client("\"/pages/a.pelm\"");
+    static std::vector<int> queued;
+    static int refused[2];
+    queued.clear();
+    current = this;
+    handler_inside = [] {
+        if (handled.size() != 1)
+            return;
+        for (int i = 0; i < INSTANCE_LINK_QUEUE_MAX; i++)
+            queued.push_back(current->received_client("\"/pages/q" + std::to_string(i) + ".pelm\""));
+        for (int &fd : refused) {
+            fd = current->connect_client();
+            client_send(fd, message(INSTANCE_LINK_TAG, "\"/pages/over.pelm\""));
+            instance_link_service(current->now);
+            EXPECT_EQ(client_read(fd), INSTANCE_LINK_ANSWER_FAILED);
+            EXPECT_EQ(client_read(fd), 0);
+        }
+        EXPECT_EQ(instance_link_waiting(), INSTANCE_LINK_QUEUE_MAX);
+    };
+    instance_link_drain(test_handler);
+    ASSERT_EQ(handled.size(), 1u + INSTANCE_LINK_QUEUE_MAX);
+    EXPECT_EQ(client_read(first), INSTANCE_LINK_ANSWER_OPENED);
+    for (int i = 0; i < INSTANCE_LINK_QUEUE_MAX; i++) {
+        EXPECT_EQ(handled[1 + i], "\"/pages/q" + std::to_string(i) + ".pelm\"");
+        EXPECT_EQ(client_read(queued[i]), INSTANCE_LINK_ANSWER_OPENED);
+    }
+    // The refused starts were never handled.
+    EXPECT_EQ(std::count(handled.begin(), handled.end(), "\"/pages/over.pelm\""), 0);
 }
 
 // Beyond the cap, clients wait in the backlog and are served once slots free up.
@@ -522,7 +616,7 @@ TEST_F(InstanceLink, ListenerOfAnotherUserGetsNothing)
         write(ready[1], "x", 1);
         alarm(5);
         int c = accept(s, nullptr, nullptr);
-        char buffer[16];
+        char buffer[INSTANCE_LINK_QUEUE_MAX];
         pollfd p = {c, POLLIN, 0};
         _exit(poll(&p, 1, 1000) > 0 && recv(c, buffer, sizeof buffer, 0) > 0 ? 1 : 0);
     }
