@@ -103,6 +103,7 @@ void dialog_update_connect()
     update_dialog_update.status_text = auto_update_status_text;
     update_dialog_update.server_address = auto_update_server_address;
     update_dialog_update.start_installer = auto_update_start_installer;
+    update_dialog_update.cancel_download = auto_update_cancel_download;
     update_dialog_update.installer_file = auto_update_file_name;
     update_dialog_start_download = auto_update_start_download;
 }

@@ -360,6 +360,7 @@ int app_start(const char *command_line, int width, int height)
 
 void app_shutdown()
 {
+    auto_update_stop();
     // Leaving edit mode by quitting: copies no saved page links to go, unless the page could
     // not be saved (its edits, which may link to them, are not on disk).
     if (app_mode == 1 && scene_changed != 1)

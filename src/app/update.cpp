@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/mman.h>
@@ -32,6 +33,8 @@ char auto_update_file_name[260];
 const char auto_update_installer_name[] = "pelmora_setup.exe";
 uint32_t auto_update_check_wait_ms = 2000;
 uint32_t auto_update_download_pause_ms = 1500;
+uint32_t auto_update_check_limit_ms = 60000;
+uint32_t auto_update_download_limit_ms = 600000;
 std::atomic<int> auto_update_check_finished{0};
 int auto_update_state = 2;
 int (*auto_update_launch)(const char *path) = auto_update_launch_default;
@@ -55,10 +58,33 @@ static unsigned char auto_update_signature[SIGNATURE_SIZE];
 static unsigned char auto_update_signature_key[SIGNATURE_KEY_SIZE];
 static std::atomic<int> auto_update_verified{0};
 
+// Cancel and shutdown stop the download (and shutdown the check too); the installer file
+// being written is named under the lock until it is complete and verified, so exactly one
+// side deletes a partial file: the thread that wrote it, or the shutdown.
+static std::atomic<int> auto_update_cancelled{0};
+static std::atomic<int> auto_update_stopping{0};
+static std::mutex auto_update_partial_lock;
+static char auto_update_partial[260];
+
+// Sleeps ms, in slices, ending early once the thread's limits stop it.
 static void auto_update_sleep(uint32_t ms)
 {
-    if (ms)
-        usleep((useconds_t)ms * 1000);
+    uint32_t start = http_client_now_ms();
+    while (!http_client_stopped()) {
+        uint32_t spent = http_client_now_ms() - start;
+        if (spent >= ms)
+            return;
+        uint32_t slice = ms - spent < (uint32_t)HTTP_CLIENT_SLICE_MS ? ms - spent : (uint32_t)HTTP_CLIENT_SLICE_MS;
+        usleep((useconds_t)slice * 1000);
+    }
+}
+
+// The calling thread's requests end by now + ms, or when flag is set.
+static void auto_update_limit_thread(uint32_t ms, const std::atomic<int> *flag)
+{
+    uint32_t deadline = http_client_now_ms() + ms;
+    http_client_limits limits = {deadline == 0 ? 1u : deadline, flag};
+    http_client_set_limits(&limits);
 }
 
 static void auto_update_take_settings(auto_update_settings *s)
@@ -123,7 +149,10 @@ int auto_update_find_version(const char *document, char *out)
 
 static void auto_update_check_work(const auto_update_settings *s)
 {
+    http_client_limits waiting = {0, &auto_update_stopping};
+    http_client_set_limits(&waiting);
     auto_update_sleep(auto_update_check_wait_ms);
+    auto_update_limit_thread(auto_update_check_limit_ms, &auto_update_stopping);
     char address[400];
     auto_update_join(s->server, "/current_version.xml", address, sizeof address);
     char *document = nullptr;
@@ -136,11 +165,13 @@ static void auto_update_check_work(const auto_update_settings *s)
         }
         http_client_release(&document);
     }
+    http_client_set_limits(nullptr);
     auto_update_check_finished.store(1, std::memory_order_release);
 }
 
 void auto_update_check_for_updates_thread_func()
 {
+    auto_update_stopping.store(0);
     auto_update_settings s;
     auto_update_take_settings(&s);
     auto_update_check_work(&s);
@@ -151,6 +182,7 @@ int auto_update_check_for_updates()
     new_version.store(0, std::memory_order_release);
     current_version = AUTO_UPDATE_CURRENT_VERSION;
     auto_update_check_finished.store(0, std::memory_order_release);
+    auto_update_stopping.store(0);
     auto_update_settings s;
     auto_update_take_settings(&s);
     try {
@@ -314,36 +346,71 @@ int auto_update_installer_paths(char paths[][260], int cap)
     return total;
 }
 
-// The file of the first folder that lets it be created, into auto_update_file_name.
+// The file of the first folder that lets it be created, into auto_update_file_name, and
+// named as the partial file. -1 when none could be made, -2 when the download was
+// cancelled first (nothing is made then).
 static int auto_update_create_installer_file()
 {
     char paths[AUTO_UPDATE_PATH_TOTAL][260];
     int total = auto_update_installer_paths(paths, AUTO_UPDATE_PATH_TOTAL);
+    std::lock_guard<std::mutex> hold(auto_update_partial_lock);
+    if (auto_update_cancelled.load())
+        return -2;
     for (int i = 0; i < total; i++) {
         int fd = auto_update_create_file(paths[i]);
         if (fd >= 0) {
             str_copy(auto_update_file_name, paths[i], sizeof auto_update_file_name);
+            str_copy(auto_update_partial, paths[i], sizeof auto_update_partial);
             return fd;
         }
     }
     return -1;
 }
 
-// Copies the body in twentieths, notifying each chunk. Returns the bytes copied.
+// Deletes the partial file, unless the other side already did.
+static void auto_update_drop_partial()
+{
+    std::lock_guard<std::mutex> hold(auto_update_partial_lock);
+    if (auto_update_partial[0])
+        unlink(auto_update_partial);
+    auto_update_partial[0] = 0;
+}
+
+// The file is complete and verified: it stays for the installer start.
+static void auto_update_keep_partial()
+{
+    std::lock_guard<std::mutex> hold(auto_update_partial_lock);
+    auto_update_partial[0] = 0;
+}
+
+// Notifies, unless the download was cancelled: nobody listens then, and at shutdown the
+// main thread no longer takes notifications.
+static void auto_update_tell(auto_update_notify_fn notify, void *context, int code, int value)
+{
+    if (!auto_update_cancelled.load())
+        notify(context, code, value);
+}
+
+// Copies the body in twentieths of its length, notifying each piece that brought bytes.
+// The body ends at its length (whatever the server sends after it is not read), and the
+// length is at most HTTP_CLIENT_FILE_CAP (the request refuses more), so neither the file
+// nor the notifications can grow without end. Returns the bytes copied.
 static int64_t auto_update_copy_chunks(int socket, int fd, int64_t length, auto_update_notify_fn notify,
                                        void *context)
 {
-    int64_t chunk = length / AUTO_UPDATE_CHUNKS;
+    int64_t chunk = length / AUTO_UPDATE_CHUNKS;   // below 20 bytes: 0, nothing is copied
     int64_t total = 0;
     int chunks = 0;
-    int64_t copied;
-    do {
-        copied = http_client_download_to_disk_chunked_get(chunk, socket, fd);
+    while (chunk > 0 && total < length && total < HTTP_CLIENT_FILE_CAP) {
+        int64_t want = length - total < chunk ? length - total : chunk;
+        int64_t copied = http_client_download_to_disk_chunked_get(want, socket, fd);
         if (copied >= 1) {
             total += copied;
-            notify(context, AUTO_UPDATE_CHUNK, ++chunks);
+            auto_update_tell(notify, context, AUTO_UPDATE_CHUNK, ++chunks);
         }
-    } while (copied > 1);
+        if (copied < want)
+            break;   // the end of the data, an error, the deadline or a cancel
+    }
     return total;
 }
 
@@ -368,12 +435,13 @@ static int auto_update_check_download(const auto_update_settings *s)
     return result;
 }
 
-static void auto_update_download_work(const auto_update_settings *s, auto_update_notify_fn notify, void *context)
+static void auto_update_download_body(const auto_update_settings *s, auto_update_notify_fn notify, void *context)
 {
     auto_update_verified.store(0);
     int fd = auto_update_create_installer_file();
     if (fd < 0) {
-        notify(context, AUTO_UPDATE_NO_FILE, 0);
+        if (fd == -1)
+            auto_update_tell(notify, context, AUTO_UPDATE_NO_FILE, 0);
         return;
     }
     char address[400];
@@ -384,28 +452,39 @@ static void auto_update_download_work(const auto_update_settings *s, auto_update
     auto_update_sleep(auto_update_download_pause_ms);
     if (result != 0) {
         close(fd);
-        unlink(auto_update_file_name);
-        notify(context, AUTO_UPDATE_REQUEST_FAILED, 0);
+        auto_update_drop_partial();
+        auto_update_tell(notify, context, AUTO_UPDATE_REQUEST_FAILED, 0);
         return;
     }
-    notify(context, AUTO_UPDATE_CONNECTED, 0);
+    auto_update_tell(notify, context, AUTO_UPDATE_CONNECTED, 0);
     int64_t total = auto_update_copy_chunks(socket, fd, length, notify, context);
     int closed = close(fd);
     close(socket);
     // An empty file is never an installer, whatever length the server gave.
-    if (total < length || total == 0 || closed != 0 || auto_update_check_download(s) != 0) {
-        unlink(auto_update_file_name);
-        notify(context, AUTO_UPDATE_SHORT, 0);
+    if (auto_update_cancelled.load() || total < length || total == 0 || closed != 0 ||
+        auto_update_check_download(s) != 0) {
+        auto_update_drop_partial();
+        auto_update_tell(notify, context, AUTO_UPDATE_SHORT, 0);
         return;
     }
+    auto_update_keep_partial();
     auto_update_verified.store(1);
-    notify(context, AUTO_UPDATE_COMPLETE, 0);
+    auto_update_tell(notify, context, AUTO_UPDATE_COMPLETE, 0);
+}
+
+// The whole download, the signature included, within its deadline; a cancel stops it.
+static void auto_update_download_work(const auto_update_settings *s, auto_update_notify_fn notify, void *context)
+{
+    auto_update_limit_thread(auto_update_download_limit_ms, &auto_update_cancelled);
+    auto_update_download_body(s, notify, context);
+    http_client_set_limits(nullptr);
 }
 
 void auto_update_check_download_new_version_thread_func(auto_update_notify_fn notify, void *context)
 {
     auto_update_settings s;
     auto_update_take_settings(&s);
+    auto_update_cancelled.store(0);
     auto_update_download_work(&s, notify, context);
 }
 
@@ -413,12 +492,25 @@ int auto_update_start_download(auto_update_notify_fn notify, void *context)
 {
     auto_update_settings s;
     auto_update_take_settings(&s);
+    auto_update_cancelled.store(0);
     try {
         std::thread([s, notify, context] { auto_update_download_work(&s, notify, context); }).detach();
     } catch (...) {
         return 1;
     }
     return 0;
+}
+
+void auto_update_cancel_download()
+{
+    auto_update_cancelled.store(1);
+}
+
+void auto_update_stop()
+{
+    auto_update_cancelled.store(1);
+    auto_update_stopping.store(1);
+    auto_update_drop_partial();
 }
 
 // ---- the start ------------------------------------------------------------------------

@@ -20,6 +20,11 @@ extern const char auto_update_installer_name[];   // "pelmora_setup.exe"
 // installer request); tests lower them.
 extern uint32_t auto_update_check_wait_ms;
 extern uint32_t auto_update_download_pause_ms;
+// The deadlines of the whole version check (60 s, from after its wait) and of the whole
+// download with its signature (10 minutes); tests lower them. A download also ends when no
+// byte came within the client's receive time-out (http_client_timeout_ms, 30 s).
+extern uint32_t auto_update_check_limit_ms;
+extern uint32_t auto_update_download_limit_ms;
 
 // "a.b.c" -> a * 10000 + b * 100 + c; each part read up to the next "." (at most 10
 // characters) like atoi, missing parts 0. "1.4.2" -> 10402, "1.10.0" -> 11000.
@@ -65,11 +70,18 @@ int auto_update_installer_paths(char paths[][260], int cap);
 // Creates one candidate installer file; http_client_create_file, swapped by tests.
 extern int (*auto_update_create_file)(const char *path);
 // The download thread's work on the calling thread: creates the file, requests
-// "/pelmora_setup.exe" in twentieths, fetches "/pelmora_setup.exe.sig" and checks it with
-// the public key of the options; notifies as above.
+// "/pelmora_setup.exe" in twentieths of its length (the body ends there), fetches
+// "/pelmora_setup.exe.sig" and checks it with the public key of the options; notifies as
+// the notification codes say, each twentieth once.
 void auto_update_check_download_new_version_thread_func(auto_update_notify_fn notify, void *context);
 // Starts that work on a new thread. 0 started, 1 not (the dialog opens the download page).
 int auto_update_start_download(auto_update_notify_fn notify, void *context);
+// Cancel: the download stops within HTTP_CLIENT_SLICE_MS, deletes its partial file and
+// notifies nothing more.
+void auto_update_cancel_download();
+// Shutdown: cancels the download and ends the check's waits; a partial installer file is
+// deleted at once (a verified one stays for the started installer).
+void auto_update_stop();
 
 // The raw public key that signatures are checked with: the configured one (the base64 of
 // its 32 bytes), or, when that is malformed, of small order or not canonical, the built-in

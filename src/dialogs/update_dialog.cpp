@@ -52,6 +52,7 @@ void update_dialog_cancel(update_dialog_state *s)
 {
     if (s->result != 0)
         return;
+    update_dialog_update.cancel_download();
     s->result = 2;
     s->end_after_ms = 0;
 }

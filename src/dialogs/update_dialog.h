@@ -25,13 +25,14 @@ extern uint32_t update_dialog_installer_wait_ms;
 extern int (*update_dialog_open_page)(const char *address);
 // What the dialog asks of the update module, filled in by the app at start-up
 // (dialog_update_connect) before any dialog runs: the texts it shows, the server's
-// addresses, the installer's start and its file. Null until then.
+// addresses, the installer's start and its file, the download's cancel. Null until then.
 struct update_dialog_source {
     void (*offer_text)(char *out, int cap);
     void (*connecting_text)(char *out, int cap);
     void (*status_text)(int code, char *out, int cap);
     void (*server_address)(const char *path, char *out, int cap);
     int (*start_installer)();
+    void (*cancel_download)();    // stops a running download and deletes its partial file
     const char *installer_file;   // the downloaded installer
 };
 extern update_dialog_source update_dialog_update;
@@ -45,8 +46,9 @@ void update_dialog_open(update_dialog_state *s);
 // "Connecting to ...", disables the button, shows the progress bar at 0. A thread that
 // cannot start sends the user to the download page and ends the dialog (38666).
 void update_dialog_download(update_dialog_state *s, auto_update_notify_fn notify, void *context);
-// Cancel (also Escape, the close button, a signal): ends with 2, except once the dialog
-// is ending because the installer was started or the page opened.
+// Cancel (also Escape, the close button, a signal): stops a running download (its partial
+// file is deleted) and ends with 2, except once the dialog is ending because the
+// installer was started or the page opened.
 void update_dialog_cancel(update_dialog_state *s);
 // One notification of the download thread (auto_update_notification; value = the chunk
 // count of code 3). Code 4 opens the download page and ends the dialog; code 5 starts the

@@ -10,11 +10,13 @@
 #include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
+#include <poll.h>
 #include <strings.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/types.h>
+#include <ctime>
 #include <unistd.h>
 
 char agent_string[128] = "Pelmora/1.4.1";
@@ -304,6 +306,51 @@ int http_client_parse_url(const char *address, char *host, char *path, int *port
 
 // ---- sockets --------------------------------------------------------------------------
 
+// ---- limits ---------------------------------------------------------------------------
+
+static thread_local http_client_limits http_client_thread_limits = {0, nullptr};
+
+void http_client_set_limits(const http_client_limits *limits)
+{
+    http_client_thread_limits = limits ? *limits : http_client_limits{0, nullptr};
+}
+
+uint32_t http_client_now_ms()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (uint32_t)((uint64_t)t.tv_sec * 1000u + (uint64_t)t.tv_nsec / 1000000u);
+}
+
+int http_client_stopped()
+{
+    const http_client_limits &l = http_client_thread_limits;
+    if (l.stop && l.stop->load(std::memory_order_acquire))
+        return 1;
+    return l.deadline_ms != 0 && (int32_t)(http_client_now_ms() - l.deadline_ms) >= 0;
+}
+
+// Waits until the socket is readable, at most http_client_timeout_ms, looking at the
+// thread's limits between slices. 1 readable (or failed: the read says how), 0 timed out,
+// -1 stopped.
+static int http_client_wait_readable(int socket)
+{
+    uint32_t start = http_client_now_ms();
+    for (;;) {
+        if (http_client_stopped())
+            return -1;
+        int32_t left = http_client_timeout_ms - (int32_t)(http_client_now_ms() - start);
+        if (left <= 0)
+            return 0;
+        pollfd p = {socket, POLLIN, 0};
+        int n = poll(&p, 1, left < HTTP_CLIENT_SLICE_MS ? left : HTTP_CLIENT_SLICE_MS);
+        if (n > 0)
+            return 1;
+        if (n < 0 && errno != EINTR)
+            return 1;
+    }
+}
+
 static void http_client_set_timeouts(int socket)
 {
     struct timeval tv;
@@ -373,13 +420,16 @@ int http_client_tcp_read(int socket, char *buffer, int length)
 {
     http_client_set_timeouts(socket);
     for (;;) {
-        ssize_t n = recv(socket, buffer, (size_t)length, 0);
+        int ready = http_client_wait_readable(socket);
+        if (ready < 0)
+            return -1;
+        if (ready == 0)
+            return 0;   // the time-out ends the data
+        ssize_t n = recv(socket, buffer, (size_t)length, MSG_DONTWAIT);
         if (n >= 0)
             return (int)n;
-        if (errno == EINTR)
+        if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
             continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK)
-            return 0;   // the time-out ends the data
         return -1;
     }
 }
@@ -501,6 +551,8 @@ static int http_client_request(const char *address, int *socket_out, int64_t *le
     if (result != 0)
         return result;
     int via_proxy = !http_client_use_proxy(host);
+    if (http_client_stopped())
+        return HTTP_CLIENT_STOPPED;
     int s;
     result = http_client_connect(&s, host, port);
     if (result != 0)
@@ -512,6 +564,8 @@ static int http_client_request(const char *address, int *socket_out, int64_t *le
         return HTTP_CLIENT_SEND_FAILED;
     }
     result = http_client_read_head(s, length);
+    if (result == 0 && http_client_stopped())
+        result = HTTP_CLIENT_STOPPED;   // a head cut off by the limits is no head
     if (result != 0) {
         close(s);
         return result;
@@ -541,9 +595,10 @@ int http_client_receive_body(int socket, int64_t length, char **buffer, int64_t 
         got += n;
     }
     body[got] = 0;
-    if (length > 0 && got < length) {
+    int stopped = got < capacity && http_client_stopped();
+    if (stopped || (length > 0 && got < length)) {
         free(body);
-        return HTTP_CLIENT_SHORT_BODY;
+        return stopped ? HTTP_CLIENT_STOPPED : HTTP_CLIENT_SHORT_BODY;
     }
     *buffer = body;
     *received = got;
@@ -666,6 +721,8 @@ int http_client_download_to_disk(const char *address, const char *path)
     int closed = close(fd);
     if (write_failed)
         result = HTTP_CLIENT_NO_FILE;
+    else if (copied < want && http_client_stopped())
+        result = HTTP_CLIENT_STOPPED;
     else if (larger)
         result = HTTP_CLIENT_TOO_LARGE;
     else if (length > 0 && copied < length)

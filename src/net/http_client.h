@@ -3,6 +3,7 @@
 // proxy settings taken from http_proxy and no_proxy. Every call blocks; callers run it on
 // worker threads. Memory and files are bounded whatever the server sends.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 // Result codes of the request functions.
@@ -17,6 +18,7 @@ enum http_client_result {
     HTTP_CLIENT_SHORT_BODY = 9,     // the body is shorter than its Content-Length
     HTTP_CLIENT_NO_FILE = 10,       // creating or writing the target file failed
     HTTP_CLIENT_BAD_ADDRESS = 11,   // the address does not begin with "http://" or "HTTP://"
+    HTTP_CLIENT_STOPPED = 12,       // the calling thread's deadline passed or it was told to stop
 };
 
 constexpr int HTTP_CLIENT_HOST_SIZE = 256;   // host names of at most 255 characters
@@ -43,6 +45,22 @@ extern int proxy_bypass_list_total;
 // Send and receive time-out of every socket, in milliseconds; a receive time-out counts
 // as the end of the data. 30000; tests lower it.
 extern int http_client_timeout_ms;
+
+// What bounds every request of one thread beyond the per-call time-out: an overall
+// deadline on http_client_now_ms's clock (0: none) and a flag another thread sets to stop
+// (null: none). Waits are made in slices of at most HTTP_CLIENT_SLICE_MS, so a stop takes
+// effect within one; a stopped read reports an error (-1).
+struct http_client_limits {
+    uint32_t deadline_ms;
+    const std::atomic<int> *stop;
+};
+constexpr int HTTP_CLIENT_SLICE_MS = 100;
+// Sets the calling thread's limits (copied); null clears them.
+void http_client_set_limits(const http_client_limits *limits);
+// 1 when the calling thread's deadline has passed or its stop flag is set.
+int http_client_stopped();
+// A monotonic millisecond clock.
+uint32_t http_client_now_ms();
 
 // Copies at most 127 characters of text into agent_string.
 void http_client_set_agent_string(const char *text);
@@ -78,7 +96,7 @@ int http_client_connect(int *socket_out, const char *host, int port);
 
 // Both set the socket's send and receive time-outs first. Write: every byte sent, or -1.
 // Read: bytes received (at most length), 0 at the end of the data or on a time-out, -1
-// on another error.
+// on another error or when the thread's limits stop it.
 int http_client_tcp_write(int socket, const char *bytes, int length);
 int http_client_tcp_read(int socket, char *buffer, int length);
 // Reads single bytes until carriage return and line feed (both become zero bytes), until
@@ -129,5 +147,6 @@ int http_client_download_to_disk(const char *address, const char *path);
 int http_client_download_to_disk_chunked_open(const char *address, int *socket_out, int file_fd,
                                               int64_t *length);
 // Copies at most count bytes from the socket into file_fd; fewer only at the end of the
-// data or on an error (a failed write stops the copy too). Returns the bytes copied.
+// data, on an error (a failed write stops the copy too) or when the thread's limits stop
+// it. Returns the bytes copied.
 int64_t http_client_download_to_disk_chunked_get(int64_t count, int socket, int file_fd);

@@ -3,7 +3,9 @@
 // installer download, which may start only what a signature made at test time verifies.
 #include <gtest/gtest.h>
 
+#include "app/dialogs.h"
 #include "app/update.h"
+#include "dialogs/update_dialog.h"
 #include "net/http_client.h"
 #include "platform/null/sys_null.h"
 #include "storage/options.h"
@@ -14,6 +16,8 @@
 #include "test_signing_key.h"
 
 #include <chrono>
+#include <functional>
+#include <mutex>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -106,6 +110,8 @@ protected:
         auto_update_create_file = http_client_create_file;
         auto_update_check_wait_ms = 2000;
         auto_update_download_pause_ms = 1500;
+        auto_update_check_limit_ms = 60000;
+        auto_update_download_limit_ms = 600000;
         options_set_defaults();
     }
 
@@ -528,6 +534,132 @@ TEST_F(UpdateServer, AForgedInstallerIsRefusedWithTheAllZeroKey)
     }
     EXPECT_EQ(started, 0);
     EXPECT_TRUE(launched.empty());
+}
+
+// ---- bounds of the download ----------------------------------------------------------------
+
+// Notifications taken from any thread.
+struct shared_record {
+    std::mutex lock;
+    std::vector<int> codes;
+    std::vector<int> taken() { std::lock_guard<std::mutex> hold(lock); return codes; }
+};
+
+void record_shared(void *context, int code, int)
+{
+    shared_record *r = (shared_record *)context;
+    std::lock_guard<std::mutex> hold(r->lock);
+    r->codes.push_back(code);
+}
+
+// Waits up to five seconds for done().
+bool within_5s(const std::function<bool()> &done)
+{
+    for (int i = 0; i < 500 && !done(); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return done();
+}
+
+int64_t file_size(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? (int64_t)st.st_size : -1;
+}
+
+const std::string length_head(size_t length)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
+}
+
+TEST_F(UpdateServer, TheBodyEndsAtItsLength)
+{
+    test_signing_key key;
+    str_copy(pelmora_options.update_public_key, key.public_base64.c_str(), sizeof pelmora_options.update_public_key);
+    struct {
+        const char *name;
+        size_t length;
+        size_t block;
+    } cases[] = {
+        {"74 bytes declared", 74, 4096},
+        {"one twentieth short of a block", 20 * 1000 - 1, 1000},
+        {"longer than the copy block", 100000, 65536},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The server goes on sending the same bytes after the declared length.
+        std::string installer(c.length, 'x');
+        server.set_endless("/pelmora_setup.exe", length_head(c.length), c.block, 0, 1 << 20);
+        server.set("/pelmora_setup.exe.sig", http_ok(key.sign(installer)));
+        recorded r;
+        auto_update_check_download_new_version_thread_func(record_notification, &r);
+        ASSERT_FALSE(r.codes.empty());
+        EXPECT_EQ(r.codes.back(), AUTO_UPDATE_COMPLETE);
+        EXPECT_EQ(read_text(auto_update_file_name), installer) << "more than the body was kept";
+        EXPECT_LE(r.chunk_counts.size(), 40u);
+        unlink(auto_update_file_name);
+    }
+}
+
+TEST_F(UpdateServer, ADribblingServerMeetsTheDeadlines)
+{
+    // A byte every 20 ms for 400 bytes would take 8 s; the deadlines end it long before.
+    auto_update_check_limit_ms = 300;
+    auto_update_download_limit_ms = 300;
+    server.set_endless("/current_version.xml", "HTTP/1.1 200 OK\r\nX-Slow: ", 1, 20, 400);
+    ASSERT_EQ(auto_update_check_for_updates(), 0);
+    EXPECT_TRUE(within_5s([] { return auto_update_check_finished.load() == 1; }));
+    EXPECT_EQ(new_version.load(), 0);
+    EXPECT_TRUE(within_5s([&] { return server.hang_ups() == 1; })) << "the check waited for the whole head";
+
+    server.set_endless("/pelmora_setup.exe", length_head(100000), 1, 20, 400);
+    recorded r;
+    auto_update_check_download_new_version_thread_func(record_notification, &r);
+    ASSERT_FALSE(r.codes.empty());
+    EXPECT_EQ(r.codes.back(), AUTO_UPDATE_SHORT);
+    EXPECT_EQ(file_size(folder.file("tmp/pelmora_setup.exe")), -1) << "the partial file was left";
+    EXPECT_TRUE(within_5s([&] { return server.hang_ups() == 2; })) << "the download waited for the whole body";
+    auto_update_check_limit_ms = 60000;
+    auto_update_download_limit_ms = 600000;
+}
+
+// Cancel in the dialog, and the shutdown that SIGTERM leads to, both stop a download that
+// is under way and leave no partial file; nothing is notified after them.
+TEST_F(UpdateServer, CancelAndShutdownStopTheDownloadAndDeleteItsFile)
+{
+    struct {
+        const char *name;
+        bool through_the_dialog;
+    } cases[] = {
+        {"Cancel", true},
+        {"shutdown", false},
+    };
+    const std::string partial = folder.file("tmp/pelmora_setup.exe");
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // 10 MB declared, 1000 bytes every 10 ms: 100 s to complete.
+        server.set_endless("/pelmora_setup.exe", length_head(10000000), 1000, 10, 10000000);
+        int hang_ups = server.hang_ups();
+        shared_record r;
+        dialog_update_connect();   // as start-up does
+        update_dialog_state dialog;
+        update_dialog_open(&dialog);
+        update_dialog_download(&dialog, record_shared, &r);
+        ASSERT_EQ(dialog.result, 0);
+        ASSERT_TRUE(within_5s([&] { return file_size(partial) > 0; }));
+        if (c.through_the_dialog) {
+            update_dialog_cancel(&dialog);
+            EXPECT_EQ(dialog.result, 2);
+        } else {
+            auto_update_stop();
+            EXPECT_EQ(file_size(partial), -1) << "the shutdown left the partial file";
+        }
+        size_t told = r.taken().size();
+        EXPECT_TRUE(within_5s([&] { return server.hang_ups() == hang_ups + 1; })) << "the transfer went on";
+        EXPECT_TRUE(within_5s([&] { return file_size(partial) == -1; })) << "the partial file was left";
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_EQ(file_size(partial), -1);
+        EXPECT_EQ(r.taken().size(), told) << "notified after the end";
+    }
 }
 
 }  // namespace
