@@ -34,6 +34,7 @@
 #include <functional>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -298,6 +299,48 @@ TEST_F(UpdateDialogQt, OpensWithTheOfferPictureAndPlaceOverTheMainWindow)
     screen_size_x = saved_x;
     screen_size_y = saved_y;
     EXPECT_TRUE(server.requests().empty()) << "asked the server without the button";
+}
+
+// The hidden progress bar leaves no blank band between the text and the buttons; shown, it
+// sits in the buttons' row, left of them, and the dialog keeps its size.
+TEST_F(UpdateDialogQt, TheHiddenBarLeavesNoGapAndTheShownOneSitsBesideTheButtons)
+{
+    // 10 MB at 100 KB a second: the bar is up for as long as the test looks at it.
+    server.set_endless("/pelmora_setup.exe", "HTTP/1.1 200 OK\r\nContent-Length: 10000000\r\n\r\n", 1000, 10,
+                       10000000);
+    QRect text_at, download_at, bar_at;
+    int offer_height = 0, downloading_height = 0, gap = -1;
+    bool bar_shown = false;
+    dialog_run run = run_dialog({
+        [&](QDialog *d) {
+            text_at = text_of(d)->geometry();
+            download_at = button(d, "update_download")->geometry();
+            offer_height = d->height();
+            gap = download_at.top() - text_at.bottom() - 1;
+            return press(d, "update_download");
+        },
+        [&](QDialog *d) {
+            if (!bar_of(d)->isVisible())
+                return false;
+            bar_shown = true;
+            bar_at = bar_of(d)->geometry();
+            downloading_height = d->height();
+            return press(d, "update_cancel");
+        },
+    });
+    EXPECT_EQ(run.result, 2);
+    EXPECT_GE(gap, 0);
+    EXPECT_LE(gap, 12) << "a blank band of " << gap << " pixels below the text";
+    ASSERT_TRUE(bar_shown);
+    EXPECT_LT(bar_at.right(), download_at.left());
+    EXPECT_GT(bar_at.top(), text_at.bottom());
+    EXPECT_LE(std::abs(bar_at.center().y() - download_at.center().y()), 2);
+    EXPECT_GE(bar_at.width(), 100);
+    EXPECT_EQ(downloading_height, offer_height);
+    // The download thread deletes its file as it stops, within moments of the Cancel.
+    for (int i = 0; i < 200 && exists(installer_path); i++)
+        usleep(10000);
+    EXPECT_FALSE(exists(installer_path)) << "the cancelled download left its file";
 }
 
 }  // namespace

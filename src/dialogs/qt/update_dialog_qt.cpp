@@ -1,5 +1,5 @@
 // The "New version available" dialog as a Qt widget: the offer, "Download Pelmora" and
-// Cancel, the text line and the 20-step progress bar, and picture 146 painted at (10, 13).
+// Cancel with the 20-step progress bar beside them, and picture 146 painted at (10, 13).
 // What it shows and does comes from dialogs/update_dialog; this file only draws that state
 // and carries the download thread's notifications over to the main thread, each one a
 // blocking queued call, so the thread waits until the dialog has taken it.
@@ -50,14 +50,15 @@ public:
         cancel->setObjectName(QStringLiteral("update_cancel"));
         cancel->setAutoDefault(false);
 
+        // The progress bar shares the buttons' row, left of them: hidden, it leaves no blank
+        // band between the text and the buttons.
         auto *buttons = new QHBoxLayout;
-        buttons->addStretch(1);
+        buttons->addWidget(progress, 1);
         buttons->addWidget(download);
         buttons->addWidget(cancel);
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(UPDATE_QT_TEXT_LEFT, UPDATE_QT_PICTURE_Y, 10, 10);
         column->addWidget(text);
-        column->addWidget(progress);
         column->addLayout(buttons);
         setFixedWidth(UPDATE_QT_WIDTH);
 
@@ -65,7 +66,8 @@ public:
         QObject::connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
         update_dialog_open(&state);
         show_state();
-        // The hidden progress bar keeps its place, so the dialog never changes its size.
+        // The hidden progress bar keeps its place in the row, so the buttons stay at the
+        // right and the dialog never changes its size.
         QSizePolicy keep = progress->sizePolicy();
         keep.setRetainSizeWhenHidden(true);
         progress->setSizePolicy(keep);
