@@ -531,8 +531,10 @@ int http_client_read_head(int socket, int64_t *length)
         int ended = http_client_line_ended(line, n);
         if (!continued && ended && n == 2)
             return HTTP_CLIENT_OK;
+        // Only a line's first HTTP_CLIENT_LINE_MAX bytes are looked at: a piece that
+        // continues a longer line is skipped, whatever it holds.
         int64_t value;
-        if (http_client_header_length(line, &value))
+        if (!continued && http_client_header_length(line, &value))
             *length = value;
         continued = !ended && n == HTTP_CLIENT_LINE_MAX;
     }

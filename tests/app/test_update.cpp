@@ -329,6 +329,9 @@ TEST_F(UpdateServer, InstallerStartsOnlyWhenItsSignatureVerifies)
         {"tampered file", http_ok(installer.substr(0, 100) + "X" + installer.substr(101)), http_ok(signature),
          AUTO_UPDATE_SHORT},
         {"cut short", cut, http_ok(signature), AUTO_UPDATE_SHORT},
+        {"one byte short", http_ok(installer).substr(0, http_ok(installer).size() - 1), http_ok(signature),
+         AUTO_UPDATE_SHORT},
+        {"a byte after its length", http_ok(installer) + "!", http_ok(signature), AUTO_UPDATE_COMPLETE},
         {"shorter than twenty bytes", http_ok("#!/bin/sh\n"), http_ok(key.sign("#!/bin/sh\n")), AUTO_UPDATE_SHORT},
         {"no length", "HTTP/1.1 200 OK\r\n\r\n" + installer, http_ok(signature), AUTO_UPDATE_SHORT},
         {"redirected", "HTTP/1.1 302 Found\r\nLocation: http://elsewhere/\r\n\r\n", http_ok(signature),
@@ -434,6 +437,18 @@ TEST_F(UpdateServer, UnsafeTemporaryFoldersAreSkipped)
     std::string sticky = folder.file("sticky");
     ASSERT_EQ(mkdir(sticky.c_str(), 0777), 0);
     ASSERT_EQ(chmod(sticky.c_str(), 01777), 0);
+    std::string group_open = folder.file("group-open");
+    ASSERT_EQ(mkdir(group_open.c_str(), 0770), 0);
+    ASSERT_EQ(chmod(group_open.c_str(), 0770), 0);
+    std::string group_write_only = folder.file("group-write-only");
+    ASSERT_EQ(mkdir(group_write_only.c_str(), 0730), 0);
+    ASSERT_EQ(chmod(group_write_only.c_str(), 0730), 0);
+    std::string group_sticky = folder.file("group-sticky");
+    ASSERT_EQ(mkdir(group_sticky.c_str(), 0770), 0);
+    ASSERT_EQ(chmod(group_sticky.c_str(), 01770), 0);
+    std::string readable = folder.file("readable");
+    ASSERT_EQ(mkdir(readable.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(readable.c_str(), 0755), 0);
     struct {
         std::string tmpdir;
         bool first_is_tmpdir;
@@ -441,6 +456,10 @@ TEST_F(UpdateServer, UnsafeTemporaryFoldersAreSkipped)
         {folder.file("tmp"), true},
         {sticky, true},
         {open_folder, false},
+        {group_open, false},
+        {group_write_only, false},
+        {group_sticky, true},
+        {readable, true},
         {folder.file("missing"), false},
         {"relative/folder", false},
     };

@@ -380,6 +380,27 @@ std::vector<served_case> served_cases()
         {"redirect", "HTTP/1.1 302 Found\r\nLocation: http://elsewhere/\r\n\r\n", 6, ""},
         {"not found", "HTTP/1.1 404 Not Found\r\nContent-Length: 3\r\n\r\nno!", 6, ""},
         {"cut short", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nshort", 9, ""},
+        {"one byte short", "HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nhello", 9, ""},
+        {"longer than its length", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello, and more after it", 0,
+         "hello"},
+        {"one byte longer than its length", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello!", 0, "hello"},
+        // A line end falling just after a full line buffer ends that line, not the head.
+        {"header line of exactly the looked-at size",
+         "HTTP/1.1 200 OK\r\nX-Long: " + std::string(HTTP_CLIENT_LINE_MAX - 8, 'l') +
+             "\r\nContent-Length: 2\r\n\r\nok",
+         0, "ok"},
+        {"header line of twice the looked-at size",
+         "HTTP/1.1 200 OK\r\nX-Long: " + std::string(2 * HTTP_CLIENT_LINE_MAX - 8, 'l') +
+             "\r\nContent-Length: 2\r\n\r\nok",
+         0, "ok"},
+        {"status line of exactly its size",
+         "HTTP/1.1 200 OK" + std::string(HTTP_CLIENT_STATUS_MAX - 15, 'k') + "\r\nContent-Length: 2\r\n\r\nok", 0,
+         "ok"},
+        // Only the first bytes of a long line are looked at: a length in its end is not one.
+        {"length in the end of a long header line",
+         "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nX-Long: " + std::string(2000, 'l') +
+             " Content-Length: 3\r\n\r\nhello",
+         0, "hello"},
         {"garbage", "garbage instead of a status line\r\n\r\n", 5, ""},
         {"closed at once", "", 5, ""},
         {"huge length", "HTTP/1.1 200 OK\r\nContent-Length: 1000000000000\r\n\r\nxyz", 8, ""},
