@@ -14,3 +14,16 @@ write_options() {
   sed "s|@PAGE_FOLDER@|${1:-}|" "$FIXTURES/cli/options.xml" > "$XDG_DATA_HOME/Pelmora/options.xml"
 }
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# Waits up to 5 seconds for the process to end; its exit status in $ended.
+ended_within_5s() {
+  for _ in $(seq 50); do
+    if ! kill -0 "$1" 2>/dev/null; then
+      set +e; wait "$1"; ended=$?; set -e
+      return 0
+    fi
+    sleep 0.1
+  done
+  kill -KILL "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+  return 1
+}

@@ -11,19 +11,6 @@ socket=$XDG_RUNTIME_DIR/pelmora-$(id -u).socket
 listening() {
   python3 -c 'import socket,sys; s=socket.socket(socket.AF_UNIX); s.connect(sys.argv[1])' "$socket" 2>/dev/null
 }
-# Waits up to 5 seconds for the process to end; its exit status in $ended.
-ended_within_5s() {
-  for _ in $(seq 50); do
-    if ! kill -0 "$1" 2>/dev/null; then
-      set +e; wait "$1"; ended=$?; set -e
-      return 0
-    fi
-    sleep 0.1
-  done
-  kill -KILL "$1" 2>/dev/null || true
-  wait "$1" 2>/dev/null || true
-  return 1
-}
 # Starts the launcher on a home page that shows a box (or blocks), checks it is still
 # waiting after a while, sends the signal and expects the normal end.
 check_start_up() {  # signal what

@@ -85,18 +85,6 @@ start_download() {  # what
   for _ in $(seq 100); do [ "$(size_of "$partial")" -gt 0 ] && break; sleep 0.1; done
   [ "$(size_of "$partial")" -gt 0 ] || fail "$1: the download did not start: $(cat "$WORK/run.log")"
 }
-ended_within_5s() {
-  for _ in $(seq 50); do
-    if ! kill -0 "$1" 2>/dev/null; then
-      set +e; wait "$1"; ended=$?; set -e
-      return 0
-    fi
-    sleep 0.1
-  done
-  kill -KILL "$1" 2>/dev/null || true
-  wait "$1" 2>/dev/null || true
-  return 1
-}
 gone_within_2s() {
   for _ in $(seq 20); do [ -e "$1" ] || return 0; sleep 0.1; done
   return 1
