@@ -15,6 +15,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+int scene_changed;
+
+void page_edit_settled()
+{
+    scene_changed = 0;
+}
+
 void page_edit_report_save_failure(const char *name)
 {
     char path[XML_PATH_SIZE], text[XML_PATH_SIZE + 64];

@@ -77,9 +77,14 @@ int clipboard_copy_file_name(const char *file, int k, char *out, size_t cap);
 void clipboard_copy_node_name(const char *name, int k, char *out);
 
 // ---- edit mode (edit_mode.cpp) -----------------------------------------------------------
+// 1 while the page shown has unsaved edits: saved when editing ends, asked about when the
+// page is left; 0 again once a page was read whole (the scene says so, scene_page_settled).
+extern int scene_changed;
 // Enters edit mode unless the page file cannot be written; repairs links to old ".xml"
 // page files that now exist as ".pelm".
 void page_edit_begin();
+// Drops the mark of unsaved edits: what the scene calls when a page was read whole.
+void page_edit_settled();
 // Saves the page on screen when it has unsaved edits. 0 saved or nothing to save (then
 // scene_changed is 0); 1 the write failed: a stop box named the file and the page and
 // scene_changed are as they were, so the caller must not drop or replace the page.

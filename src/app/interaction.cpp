@@ -1,5 +1,6 @@
 // Interaction state of the main window, and the view of it that the scene draws.
 #include "app/interaction.h"
+#include "app/editing.h"
 #include "scene/scene.h"
 
 int app_mode;
@@ -24,4 +25,5 @@ static void app_interaction_overlay(scene_overlay *o)
 void app_interaction_connect_scene()
 {
     scene_overlay_source = app_interaction_overlay;
+    scene_page_settled = page_edit_settled;
 }

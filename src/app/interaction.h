@@ -10,6 +10,7 @@ extern int app_node_grabbed;
 extern int open_mode;     // 1 when the page on screen came from a command line
 extern int keys[256];     // 1 while the key with that virtual-key code is held down
 
-// Hands the scene what it draws of the interaction: the edit-mode grid, the link being
-// drawn and the alignment guides. Called once at start-up.
+// Hands the scene what it draws of the interaction (the edit-mode grid, the link being
+// drawn and the alignment guides) and the edit state's answer to a page read whole.
+// Called once at start-up.
 void app_interaction_connect_scene();

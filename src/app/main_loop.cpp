@@ -3,6 +3,7 @@
 // forced redraw after 26 quiet steps. Between deadlines the loop waits for events instead of
 // spinning.
 #include "app/input.h"
+#include "app/editing.h"
 #include "app/pelmora.h"
 #include "app/update.h"
 #include "dialogs/update_ui.h"

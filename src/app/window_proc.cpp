@@ -1,6 +1,7 @@
 // The window procedure: the one entry point for window input, and the receiver of pages
 // handed over by a second start.
 #include "app/input.h"
+#include "app/editing.h"
 #include "app/pelmora.h"
 #include "app/startup.h"
 #include "platform/instance.h"

@@ -36,6 +36,10 @@ struct scene_overlay {
 };
 // Filled in by the application at start-up; without it the scene draws no overlay.
 extern void (*scene_overlay_source)(scene_overlay *out);
+// Called when a page was read whole (scene_load_page, also through the page stack) and when
+// the scene is set up: the page shown then has no unsaved edits. Filled in by the
+// application at start-up; null calls nothing.
+extern void (*scene_page_settled)();
 scene_overlay scene_overlay_now();
 // 1: no transitions and no animation (used by --render).
 extern int scene_unattended;
@@ -87,7 +91,6 @@ struct scene_stack_entry {
 extern scene_floor_record scene_floor;
 extern char scene_page_title[PAGE_TITLE_SIZE];
 extern char scene_page_file_name[260];
-extern int scene_changed;
 extern int scene_redraw_flag;
 extern float scene_fov;
 extern float global_angle;

@@ -13,7 +13,7 @@
 scene_floor_record scene_floor;
 char scene_page_title[PAGE_TITLE_SIZE];
 char scene_page_file_name[260];
-int scene_changed;
+void (*scene_page_settled)();
 int scene_redraw_flag;
 float scene_fov = 20.0f;
 float global_angle;
@@ -152,7 +152,8 @@ int scene_load_page(const char *name, const char *title)
     if (result != PAGE_READ_OK)
         return result;
     template_object_load();
-    scene_changed = 0;
+    if (scene_page_settled)
+        scene_page_settled();
     scene_floor.inertia_x = scene_floor.inertia_y = 0.0f;
     scene_floor.inertia_frames = 0;
     return PAGE_READ_OK;

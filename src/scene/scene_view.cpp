@@ -19,7 +19,8 @@ void scene_init()
     scene_floor.button[1].texture = 1;
     scene_floor.button[1].command = SCENE_PICK_HOME_BUTTON;
     scene_floor.button[1].previous_hover = -1;
-    scene_changed = 0;
+    if (scene_page_settled)
+        scene_page_settled();
     scene_redraw_flag = 1;
     scene_floor.zoom_level = pelmora_options.initial_zoom_level;
     for (int c = 0; c < 4; c++)

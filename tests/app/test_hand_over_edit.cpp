@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <string>
+#include "app/editing.h"
 #include "app/pelmora.h"
 #include "page/node.h"
 #include "platform/instance.h"

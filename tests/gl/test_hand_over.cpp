@@ -3,6 +3,7 @@
 // socket cases run the real instance in this process and a second start in a thread.
 #include "platform/sys.h"
 #include "gl_harness.h"
+#include "app/editing.h"
 #include "app/pelmora.h"
 #include "app/startup.h"
 #include "platform/instance.h"

@@ -4,6 +4,7 @@
 // keeping unsaved edits: that case signals this process and so runs last.
 #include "platform/sys.h"
 #include "gl_harness.h"
+#include "app/editing.h"
 #include "app/pelmora.h"
 #include "page/node.h"
 #include "platform/window.h"

@@ -1105,9 +1105,14 @@ TEST_F(PageTest, APathLongerThanTheFieldIsRefused)
     EXPECT_EQ(std::string(scene_page_file_name), shorter);
 }
 
+int page_settled_calls;
+void count_page_settled() { page_settled_calls++; }
+
 TEST_F(PageTest, SuccessfulReadSettlesTheSceneAndRefreshesTheTemplate)
 {
-    scene_changed = 1;
+    // The unsaved-edit mark is the application's: the scene tells it that a page was read.
+    scene_page_settled = count_page_settled;
+    page_settled_calls = 0;
     scene_floor.inertia_x = 3.0f;
     scene_floor.inertia_y = -2.0f;
     scene_floor.inertia_frames = 12;
@@ -1117,7 +1122,7 @@ TEST_F(PageTest, SuccessfulReadSettlesTheSceneAndRefreshesTheTemplate)
                        "<model>cube.obj</model><action><type>command</type><owner>0</owner>"
                        "<name>Open</name><command>xdg-open $NAME</command><icon></icon></action></node>\n";
     ASSERT_EQ(load_text(v4_page(body)), 0);
-    EXPECT_EQ(scene_changed, 0);
+    EXPECT_EQ(page_settled_calls, 1);
     EXPECT_EQ(scene_floor.inertia_x, 0.0f);
     EXPECT_EQ(scene_floor.inertia_y, 0.0f);
     EXPECT_EQ(scene_floor.inertia_frames, 0);
@@ -1126,9 +1131,9 @@ TEST_F(PageTest, SuccessfulReadSettlesTheSceneAndRefreshesTheTemplate)
     ASSERT_EQ(template_object.node.action_total, 1);
     EXPECT_STREQ(template_object.node.actions[0]->command.c_str(), "xdg-open $NAME");
 
-    scene_changed = 1;
     EXPECT_EQ(load_text("<page></page>"), 3);
-    EXPECT_EQ(scene_changed, 1);   // a failed read changes no scene state
+    EXPECT_EQ(page_settled_calls, 1);   // a failed read changes no scene state
+    scene_page_settled = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------
