@@ -54,7 +54,7 @@ void app_show_read_page()
     scene_floor_init();
     scene_page_in_transition(0);
     scene_invalidate_floor();
-    open_mode = 0;
+    app_interaction.open_mode = 0;
     scene_request_redraw();
     scene_draw();
 }
@@ -138,8 +138,8 @@ void action_menu_command(int k)
     const int started = run_action(i, k) == 0;
     // The menu's loop had the keys: Shift counts when it was held as the entry was chosen;
     // and a Shift released meanwhile was never seen here.
-    const int shift = keys[VK_SHIFT] || menu_ui_choice_shift();
-    keys[VK_SHIFT] = 0;
+    const int shift = app_interaction.keys[VK_SHIFT] || menu_ui_choice_shift();
+    app_interaction.keys[VK_SHIFT] = 0;
     if (started && shift == 0 &&
         (pelmora_options.action_exit_any == 1 || pelmora_options.action_exit_action_1 == 1))
         run = 0;

@@ -300,8 +300,8 @@ static void app_revert_to_saved()
     scene_floor.x = x;
     scene_floor.y = y;
     scene_invalidate_floor();
-    app_mode = 0;
-    app_align_mode = 0;
+    app_interaction.mode = 0;
+    app_interaction.align_mode = 0;
     page_edit_remove_orphaned_copies();
     scene_page_in_transition(1);
     undo_reset();
@@ -338,7 +338,7 @@ static void app_default_page_colour()
 // it came from, and only then is the new folder's home page opened.
 static void app_reload_after_folder_change(const char *old_folder)
 {
-    if (app_mode == 1 && scene_changed == 1) {
+    if (app_interaction.mode == 1 && scene_changed == 1) {
         if (!strchr(scene_page_file_name, '/')) {
             char path[XML_PATH_SIZE];
             snprintf(path, sizeof path, "%s%s", old_folder, scene_page_file_name);
@@ -389,9 +389,9 @@ static void app_node_command(int id)
     switch (id) {
     case MENU_ID_DELETE: app_delete(i); break;
     case MENU_ID_DRAW_LINK:
-        app_line_draw_mode = 1;
-        app_line_from_node = i;
-        app_line_to_node = -1;
+        app_interaction.line_draw_mode = 1;
+        app_interaction.line_from_node = i;
+        app_interaction.line_to_node = -1;
         break;
     case MENU_ID_REMOVE_LINKS:
         undo_push();
@@ -400,8 +400,8 @@ static void app_node_command(int id)
         break;
     case MENU_ID_PROPERTIES: app_properties(i); break;
     case MENU_ID_ALIGN_OBJECT:
-        app_align_mode = 1;
-        app_align_from_node = i;
+        app_interaction.align_mode = 1;
+        app_interaction.align_from_node = i;
         break;
     case MENU_ID_ALIGN_GRID: app_align_with_grid(i); break;
     case MENU_ID_CUT: app_cut(i); break;
@@ -434,7 +434,7 @@ void app_command(int id)
             action_menu_command(id - MENU_ID_ACTION_FIRST);   // an action menu's entry
         return;
     }
-    if (app_edit_only(id) && app_mode != 1)
+    if (app_edit_only(id) && app_interaction.mode != 1)
         return;   // a stale menu entry or shortcut from before editing ended
     switch (id) {
     case MENU_ID_ABOUT: dialog_about(); break;

@@ -149,7 +149,7 @@ void page_edit_begin()
         if (page_edit_repair_link(n->actions[0]))
             scene_changed = 1;   // saved with the corrected link when editing ends
     }
-    app_mode = 1;
+    app_interaction.mode = 1;
     page_edit_copy_total = 0;
     scene_invalidate_floor();
     undo_reset();
@@ -160,8 +160,8 @@ void page_edit_begin()
 static void page_edit_leave_mode()
 {
     scene_invalidate_floor();
-    app_mode = 0;
-    app_align_mode = 0;
+    app_interaction.mode = 0;
+    app_interaction.align_mode = 0;
     undo_reset();
     page_edit_remove_orphaned_copies();
 }
@@ -184,7 +184,7 @@ void page_edit_cancel()
 // Cancel, or a save that fails, stays on the page.
 static int page_edit_leave()
 {
-    if (app_mode != 1)
+    if (app_interaction.mode != 1)
         return 1;
     if (scene_changed == 1) {
         int answer = sys_message_box("Save changes?", "Question", SYS_MB_YESNOCANCEL | SYS_MB_ICONQUESTION);
@@ -195,7 +195,7 @@ static int page_edit_leave()
             return 0;
     }
     scene_invalidate_floor();
-    app_mode = 0;
+    app_interaction.mode = 0;
     page_edit_remove_orphaned_copies();
     return 1;
 }

@@ -28,7 +28,7 @@ void toggle_fsaa()
     gl_create_window(window_title, scene_floor.window_width, scene_floor.window_height, screen_size_x, screen_size_y);
     if (placed)
         gl_window_set_place(&place);
-    app_line_draw_mode = app_node_grabbed = app_mode = app_align_mode = 0;
+    app_interaction_new_window();
 
     console_start();
     mouse_init();

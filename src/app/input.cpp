@@ -85,20 +85,20 @@ int app_node_under_mouse()
 
 static void app_leave_link_and_align()
 {
-    app_align_mode = 0;
-    app_line_draw_mode = 0;
+    app_interaction.align_mode = 0;
+    app_interaction.line_draw_mode = 0;
 }
 
 // A right click or double click while a link or an alignment is chosen only cancels it.
 static int app_cancel_pending_choice()
 {
-    if (app_line_draw_mode == 1) {
-        app_line_draw_mode = 0;
+    if (app_interaction.line_draw_mode == 1) {
+        app_interaction.line_draw_mode = 0;
         scene_request_redraw();
         return 1;
     }
-    if (app_align_mode == 1) {
-        app_align_mode = 0;
+    if (app_interaction.align_mode == 1) {
+        app_interaction.align_mode = 0;
         scene_request_redraw();
         return 1;
     }
@@ -122,28 +122,29 @@ static void app_set_mouse_states(int from, int to)
 static void app_finish_link(int pick)
 {
     const int to = pick >= 0 && pick < node_total ? pick : -1;
-    if (to >= 0 && to != app_line_from_node && (node[to].type == NODE_OBJECT || node[to].type == NODE_PAGE)) {
-        app_line_to_node = to;
+    const int linkable = to >= 0 && (node[to].type == NODE_OBJECT || node[to].type == NODE_PAGE);
+    if (linkable && to != app_interaction.line_from_node) {
+        app_interaction.line_to_node = to;
         undo_push();
         redo_reset();
-        line_create_from_ids(app_line_from_node, app_line_to_node);
+        line_create_from_ids(app_interaction.line_from_node, app_interaction.line_to_node);
         scene_changed = 1;
     }
-    app_line_draw_mode = 0;
+    app_interaction.line_draw_mode = 0;
     scene_request_redraw();
 }
 
 static void app_finish_alignment()
 {
-    const int r = node_align_node(app_align_from_node, app_align_to_node);
+    const int r = node_align_node(app_interaction.align_from_node, app_interaction.align_to_node);
     if (r == 0)
         return;
     scene_changed = 1;
-    app_align_mode = 0;
+    app_interaction.align_mode = 0;
     undo_push();
     redo_reset();
-    scene_align_node_transition(app_align_from_node, app_align_to_node, r);
-    undo_duplicate_check(app_align_from_node);
+    scene_align_node_transition(app_interaction.align_from_node, app_interaction.align_to_node, r);
+    undo_duplicate_check(app_interaction.align_from_node);
     scene_request_redraw();
 }
 
@@ -176,14 +177,14 @@ void app_left_button_down(int x, int y)
             app_page_back();
         else
             app_page_back_home();
-        open_mode = 0;
+        app_interaction.open_mode = 0;
         return;
     }
     scene_floor_record *f = &scene_floor;
     f->spring_x = f->spring_y = 0;
     f->last_x = f->x;
     f->last_y = f->y;
-    if (app_mode == 0) {
+    if (app_interaction.mode == 0) {
         f->grabbed = 1;
         for (int i = 0; pick >= 0 && i < node_total; i++) {
             if (node[i].pick_name != pick)
@@ -194,13 +195,13 @@ void app_left_button_down(int x, int y)
         }
         return;
     }
-    if (app_line_draw_mode == 1) {
+    if (app_interaction.line_draw_mode == 1) {
         f->grabbed = 1;
         if (pick != -1)
             app_finish_link(pick);
         return;
     }
-    if (app_align_mode == 1) {
+    if (app_interaction.align_mode == 1) {
         f->grabbed = 1;
         app_finish_alignment();
         return;
@@ -230,7 +231,7 @@ static void app_release_floor()
         f->inertia_frames = 0;
         f->inertia_x = f->inertia_y = 0;
     }
-    if (app_mode == 0) {
+    if (app_interaction.mode == 0) {
         app_set_mouse_states(2, 1);
         f->depth = app_floor_depth();
     }
@@ -263,7 +264,7 @@ void app_left_button_up()
     mouse.flags &= ~(uint32_t)MOUSE_LEFT;
     if (scene_floor.grabbed == 1)
         app_release_floor();
-    else if (app_mode == 1)
+    else if (app_interaction.mode == 1)
         app_release_nodes();
 }
 
@@ -282,7 +283,7 @@ void app_left_double_click()
     if (i < 0)
         return;
     scene_prepare_for_menu_activation();
-    if (app_mode == 1) {
+    if (app_interaction.mode == 1) {
         dialog_node_id = i;
         undo_push();
         if (dialog_node_properties(i) == 1) {
@@ -295,9 +296,9 @@ void app_left_double_click()
     }
     if (node[i].type == NODE_OBJECT) {
         if (pelmora_options.action_double_click_run == 1 && run_action(i, 0) == 0 &&
-            pelmora_options.action_exit_action_1 == 1 && keys[VK_SHIFT] == 0)
+            pelmora_options.action_exit_action_1 == 1 && app_interaction.keys[VK_SHIFT] == 0)
             run = 0;
-        keys[VK_SHIFT] = 0;
+        app_interaction.keys[VK_SHIFT] = 0;
     } else if (node[i].type == NODE_PAGE) {
         run_action(i, 0);
     }
@@ -308,7 +309,7 @@ void app_left_double_click()
 
 static int app_menu_kind_for(const node_record *n)
 {
-    if (app_mode == 0)
+    if (app_interaction.mode == 0)
         return n->type == NODE_LABEL ? MENU_FLOOR : MENU_ACTIONS;
     return n->type == NODE_LABEL ? MENU_EDIT_LABEL : MENU_EDIT_NODE;
 }
@@ -324,7 +325,7 @@ void app_right_button_down(int x, int y)
     scene_prepare_for_menu_activation();
     const int under = app_node_under_mouse();
     if (under == -1) {
-        app_input_gl.show_menu(app_mode == 1 ? MENU_EDIT_FLOOR : MENU_FLOOR, -1);
+        app_input_gl.show_menu(app_interaction.mode == 1 ? MENU_EDIT_FLOOR : MENU_FLOOR, -1);
         scene_request_redraw();
         reset_frame_timer();
         return;
@@ -345,7 +346,7 @@ void app_right_button_down(int x, int y)
 // (so it stays under the pointer) when that lies near the floor, else the floor's own.
 static float app_drag_depth()
 {
-    if (app_mode == 1)
+    if (app_interaction.mode == 1)
         return scene_floor.depth;
     for (int i = 0; i < node_total; i++) {
         node_record *n = &node[i];
@@ -376,7 +377,7 @@ static void app_drag_floor()
     f->last_y = f->y;
     f->x -= dx;
     f->y -= dy;
-    if (app_mode == 0)
+    if (app_interaction.mode == 0)
         app_set_mouse_states(1, 2);   // nothing swells while the floor moves under it
     scene_request_redraw();
 }
@@ -400,7 +401,7 @@ static void app_drag_nodes()
         scene_request_redraw();
         scene_changed = 1;
     }
-    if (app_line_draw_mode == 1 || app_align_mode == 1)
+    if (app_interaction.line_draw_mode == 1 || app_interaction.align_mode == 1)
         scene_request_redraw();   // the rubber line follows the mouse
 }
 
@@ -430,7 +431,7 @@ void app_mouse_move(int x, int y, int held_button)
         mouse.flags |= MOUSE_RIGHT;
     if (scene_floor.grabbed == 1)
         app_drag_floor();
-    else if (app_mode == 1)
+    else if (app_interaction.mode == 1)
         app_drag_nodes();
 }
 
@@ -459,21 +460,21 @@ void app_wheel(int delta)
 
 static void app_escape()
 {
-    if (app_mode == 0) {
+    if (app_interaction.mode == 0) {
         sys_post_quit();
         return;
     }
-    if (app_align_mode == 1) {
-        app_align_mode = 0;
+    if (app_interaction.align_mode == 1) {
+        app_interaction.align_mode = 0;
         scene_request_redraw();
-    } else if (app_line_draw_mode == 1) {
-        app_line_draw_mode = 0;
+    } else if (app_interaction.line_draw_mode == 1) {
+        app_interaction.line_draw_mode = 0;
         scene_request_redraw();
     } else {
         if (page_edit_save_changes() != 0)
             return;   // told which file; editing goes on so the save can be tried again
         scene_invalidate_floor();
-        app_mode = 0;
+        app_interaction.mode = 0;
         page_edit_remove_orphaned_copies();
     }
 }
@@ -491,7 +492,7 @@ static void app_paste_at_mouse()
 // Ctrl with C, X, V, Z or Y: the editing shortcuts, in edit mode only.
 static void app_edit_shortcut(int key)
 {
-    if (app_mode != 1 || keys[VK_CONTROL] != 1)
+    if (app_interaction.mode != 1 || app_interaction.keys[VK_CONTROL] != 1)
         return;
     switch (key) {
     case 'C': {
@@ -523,7 +524,7 @@ void app_key_down(int key)
 {
     if (key < 0 || key > 255)
         return;
-    keys[key] = 1;
+    app_interaction.keys[key] = 1;
     console_printf("key: %d", key);
     switch (key) {
     case VK_BACK:
@@ -531,10 +532,10 @@ void app_key_down(int key)
         app_leave_link_and_align();
         undo_reset();
         app_page_back();
-        open_mode = 0;
+        app_interaction.open_mode = 0;
         break;
     case VK_TAB:
-        if (app_mode == 1)
+        if (app_interaction.mode == 1)
             page_edit_end();
         else
             page_edit_begin();
@@ -572,13 +573,13 @@ void app_key_down(int key)
 void app_key_up(int key)
 {
     if (key >= 0 && key <= 255)
-        keys[key] = 0;
+        app_interaction.keys[key] = 0;
 }
 
 void app_focus_lost()
 {
     for (int k = 0; k < 256; k++)
-        keys[k] = 0;
+        app_interaction.keys[k] = 0;
 }
 
 // ---- closing ----------------------------------------------------------------------------------

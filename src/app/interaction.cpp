@@ -3,23 +3,31 @@
 #include "app/editing.h"
 #include "scene/scene.h"
 
-int app_mode;
-int app_line_draw_mode, app_line_from_node = -1, app_line_to_node = -1;
-int app_align_mode, app_align_from_node = -1, app_align_to_node = -1;
-int app_node_grabbed;
-int open_mode;
-int keys[256];
+app_interaction_state app_interaction = {
+    .mode = 0,
+    .line_draw_mode = 0, .line_from_node = -1, .line_to_node = -1,
+    .align_mode = 0, .align_from_node = -1, .align_to_node = -1,
+    .node_grabbed = 0,
+    .open_mode = 0,
+    .keys = {},
+};
+
+void app_interaction_new_window()
+{
+    app_interaction.line_draw_mode = app_interaction.node_grabbed = 0;
+    app_interaction.mode = app_interaction.align_mode = 0;
+}
 
 static void app_interaction_overlay(scene_overlay *o)
 {
-    o->edit_mode = app_mode != 0;
-    o->line_from_node = app_line_draw_mode == 1 ? app_line_from_node : -1;
-    o->align_from_node = app_align_mode == 1 ? app_align_from_node : -1;
-    o->align_to_node = app_align_mode == 1 ? app_align_to_node : -1;
-    o->line_drawing = app_line_draw_mode == 1;
-    o->open_mode = open_mode;
-    o->align_mode = app_align_mode == 1;
-    o->node_grabbed = app_node_grabbed == 1;
+    o->edit_mode = app_interaction.mode != 0;
+    o->line_from_node = app_interaction.line_draw_mode == 1 ? app_interaction.line_from_node : -1;
+    o->align_from_node = app_interaction.align_mode == 1 ? app_interaction.align_from_node : -1;
+    o->align_to_node = app_interaction.align_mode == 1 ? app_interaction.align_to_node : -1;
+    o->line_drawing = app_interaction.line_draw_mode == 1;
+    o->open_mode = app_interaction.open_mode;
+    o->align_mode = app_interaction.align_mode == 1;
+    o->node_grabbed = app_interaction.node_grabbed == 1;
 }
 
 void app_interaction_connect_scene()

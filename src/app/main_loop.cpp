@@ -61,17 +61,17 @@ void app_hover_poll()
     mouse.flags &= ~(uint32_t)MOUSE_MOVED;
     // With the pointer outside the window nothing lies under it.
     int pick = app_pointer_outside ? -1 : app_pick_under_mouse();
-    if (app_align_mode == 1) {
-        app_align_to_node = pick;
-        if (app_align_to_node == -1 && !app_pointer_outside)
-            app_align_to_node = app_input_gl.node_in_box(mouse.x, mouse.y);
+    if (app_interaction.align_mode == 1) {
+        app_interaction.align_to_node = pick;
+        if (app_interaction.align_to_node == -1 && !app_pointer_outside)
+            app_interaction.align_to_node = app_input_gl.node_in_box(mouse.x, mouse.y);
     }
     float px = 0, py = 0;
     scene_mouse_floor_point(mouse.x, mouse.y, &px, &py);
-    app_node_grabbed = 0;
+    app_interaction.node_grabbed = 0;
     for (int i = 0; i < node_total; i++) {
         if (node[i].mouse_state == 2)
-            app_node_grabbed = 1;
+            app_interaction.node_grabbed = 1;
         else if (node[i].pick_name == pick)
             node[i].mouse_state = 1;
         else if (app_pointer_outside || scene_mouse_within_node_box(i, px, py) == 1)

@@ -159,7 +159,7 @@ int open_page_from_command_line(const char *text)
     generate_page_name_from_file_name(path, title);
     int result = scene_load_page(path, title);
     if (result == PAGE_READ_OK)
-        open_mode = 1;
+        app_interaction.open_mode = 1;
     return result;
 }
 
@@ -258,7 +258,7 @@ static int app_open_first_pages(const char *command_line)
 
     scene_stack_depth = 0;
     int result = scene_load_page("home.pelm", "Home");
-    open_mode = 0;
+    app_interaction.open_mode = 0;
     if (app_names_page(command_line) && !strstr(command_line, "home.pelm")) {
         if (result == PAGE_READ_OK)
             scene_stack_push();
@@ -290,7 +290,7 @@ int app_start(const char *command_line, int width, int height)
     app_program_subfolder(page_template_dir_location, sizeof page_template_dir_location, "pages/");
     if (app_resolve_page_folder() != 0)
         return 1;
-    memset(keys, 0, sizeof keys);
+    memset(app_interaction.keys, 0, sizeof app_interaction.keys);
     // Shown and painted during its 500 ms pause; start-up goes on behind it.
     if (pelmora_options.splash_screen == 1 && !scene_unattended)
         splash_screen_display();
@@ -325,7 +325,7 @@ int app_start(const char *command_line, int width, int height)
     if (use_kept && kept.maximised)
         gl_window_set_maximised(1);
     gl_window_raise();
-    app_node_grabbed = app_align_mode = app_mode = app_line_draw_mode = 0;
+    app_interaction_new_window();
 
     app_init_subsystems();
     console_printf("exe location:  '%s'", exe_location);
@@ -363,7 +363,7 @@ void app_shutdown()
     auto_update_stop();
     // Leaving edit mode by quitting: copies no saved page links to go, unless the page could
     // not be saved (its edits, which may link to them, are not on disk).
-    if (app_mode == 1 && scene_changed != 1)
+    if (app_interaction.mode == 1 && scene_changed != 1)
         page_edit_remove_orphaned_copies();
     if (!scene_unattended)
         app_window_state_save();

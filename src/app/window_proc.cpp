@@ -95,7 +95,7 @@ int app_receive_hand_over(const char *buffer)
     gl_window_raise();
     if (!app_names_page(path))
         return 0;
-    if (app_mode == 1) {
+    if (app_interaction.mode == 1) {
         if (scene_changed == 1) {
             int answer = sys_message_box("Save changes?", "Pelmora", SYS_MB_YESNOCANCEL | SYS_MB_ICONQUESTION);
             reset_frame_timer();
@@ -132,7 +132,7 @@ int app_receive_hand_over(const char *buffer)
     scene_floor_init();
     scene_page_in_transition(0);
     scene_invalidate_floor();
-    open_mode = 1;
+    app_interaction.open_mode = 1;
     // One frame, culled against extents taken from the projection, so the second start
     // hears that the page is open as soon as it is on screen.
     scene_refresh_view_extents();

@@ -111,12 +111,12 @@ protected:
         sys_null_reset();
         edit_dialogs_null_reset();
         sys_null_window_foreground = 1;
-        memset(keys, 0, sizeof keys);
+        memset(app_interaction.keys, 0, sizeof app_interaction.keys);
         mouse = {};
-        app_mode = 1;
-        app_line_draw_mode = app_align_mode = 0;
-        app_line_from_node = app_align_from_node = app_align_to_node = -1;
-        open_mode = 0;
+        app_interaction.mode = 1;
+        app_interaction.line_draw_mode = app_interaction.align_mode = 0;
+        app_interaction.line_from_node = app_interaction.align_from_node = app_interaction.align_to_node = -1;
+        app_interaction.open_mode = 0;
         run = 1;
         node_total = line_total = 0;
         node_label_total = 0;
@@ -144,7 +144,7 @@ protected:
         scene_wait = saved_wait;
         safe_file = saved_files;
         memcpy(page_dir_location, saved_dir, sizeof saved_dir);
-        app_mode = app_line_draw_mode = app_align_mode = 0;
+        app_interaction.mode = app_interaction.line_draw_mode = app_interaction.align_mode = 0;
         scene_changed = 0;
         sys_null_window_foreground = 0;
         node_total = line_total = 0;

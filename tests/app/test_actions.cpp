@@ -57,7 +57,7 @@ protected:
         scene_stack_depth = 0;
         ASSERT_EQ(scene_load_page("home.pelm", "Home"), 0);
         run = 1;
-        keys[VK_SHIFT] = 0;
+        app_interaction.keys[VK_SHIFT] = 0;
         app_input_gl.pick = fake_pick;
         app_input_gl.node_in_box = fake_node_in_box;
         fake_pick_result = -1;
@@ -208,14 +208,14 @@ TEST_F(Actions, MenuEntriesAndTheOptionsThatEndTheProgram)
         add_action(n, "/nonexistent/bad");
         pelmora_options.action_exit_any = c.exit_any;
         pelmora_options.action_exit_action_1 = c.exit_first;
-        keys[VK_SHIFT] = c.shift;
+        app_interaction.keys[VK_SHIFT] = c.shift;
         menus_null_shift = c.shift_in_menu;
         fake_pick_result = node[n].pick_name;
         app_command(MENU_ID_ACTION_FIRST + c.entry);
         EXPECT_EQ(run == 0, c.ends == 1) << c.exit_any << c.exit_first << " entry " << c.entry << " shift "
                                           << c.shift << c.shift_in_menu;
         EXPECT_EQ(process_null_call_total, 1);
-        EXPECT_EQ(keys[VK_SHIFT], 0);
+        EXPECT_EQ(app_interaction.keys[VK_SHIFT], 0);
     }
 }
 

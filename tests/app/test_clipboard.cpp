@@ -394,7 +394,7 @@ TEST_F(Clipboard, PageFileCopiesNoSavedPageLinksToGoWhenEditingEnds)
         std::filesystem::remove_all(folder.path);
         std::filesystem::create_directories(folder.path);
         page_edit_begin();   // the page file does not exist yet: it can be written
-        ASSERT_EQ(app_mode, 1) << c.what;
+        ASSERT_EQ(app_interaction.mode, 1) << c.what;
         ASSERT_EQ(scene_save_page(scene_page_file_name), 0) << c.what;
         write_text(page_path("work.pelm"), "<page>\n<pffv>004</pffv>\n</page>\n");
         // A copy name made before this session, by hand: never removed.
@@ -428,7 +428,7 @@ TEST_F(Clipboard, PageFileCopiesNoSavedPageLinksToGoWhenEditingEnds)
             break;
         }
         if (c.end != END_QUIT_SAVED) {
-            EXPECT_EQ(app_mode, 0) << c.what;
+            EXPECT_EQ(app_interaction.mode, 0) << c.what;
         }
         EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(copy)), c.kept == 1) << c.what;
         EXPECT_EQ(read_text(page_path("work_copy_1.pelm")), "made by hand") << c.what;

@@ -313,14 +313,14 @@ TEST_F(EditCommands, ShortcutsDoNothingOutsideEditMode)
 {
     add_node(NODE_OBJECT, 0, 0, "A");
     point_at(0);
-    app_mode = 0;
+    app_interaction.mode = 0;
     ctrl('C');
     ctrl('X');
     EXPECT_EQ(clipboard_used, 0);
     EXPECT_EQ(node_total, 1);
-    app_mode = 1;
+    app_interaction.mode = 1;
     undo_push();
-    app_mode = 0;
+    app_interaction.mode = 0;
     ctrl('Z');
     EXPECT_EQ(undo_total, 1);
 }
@@ -406,7 +406,7 @@ TEST_F(EditCommands, RevertToSavedReloadsTheFileAndEndsEditing)
     ASSERT_EQ(node_total, 1);
     EXPECT_STREQ(node[0].name, "Saved");
     EXPECT_EQ(scene_floor.x, 17.0f);
-    EXPECT_EQ(app_mode, 0);
+    EXPECT_EQ(app_interaction.mode, 0);
     EXPECT_EQ(scene_changed, 0);
     EXPECT_EQ(undo_available(), 1);
 }
@@ -418,13 +418,13 @@ TEST_F(EditCommands, LinksAndAlignment)
     line_create_from_ids(0, 1);
     point_at(0);
     app_command(MENU_ID_DRAW_LINK);
-    EXPECT_EQ(app_line_draw_mode, 1);
-    EXPECT_EQ(app_line_from_node, 0);
-    app_line_draw_mode = 0;
+    EXPECT_EQ(app_interaction.line_draw_mode, 1);
+    EXPECT_EQ(app_interaction.line_from_node, 0);
+    app_interaction.line_draw_mode = 0;
     app_command(MENU_ID_ALIGN_OBJECT);
-    EXPECT_EQ(app_align_mode, 1);
-    EXPECT_EQ(app_align_from_node, 0);
-    app_align_mode = 0;
+    EXPECT_EQ(app_interaction.align_mode, 1);
+    EXPECT_EQ(app_interaction.align_from_node, 0);
+    app_interaction.align_mode = 0;
     app_command(MENU_ID_REMOVE_LINKS);
     EXPECT_EQ(line_total, 0);
     EXPECT_EQ(undo_total, 1);
@@ -480,7 +480,7 @@ TEST_F(EditCommands, EditOnlyCommandsDoNothingOutsideEditMode)
 {
     add_node(NODE_OBJECT, 0, 0, "A");
     point_at(0);
-    app_mode = 0;
+    app_interaction.mode = 0;
     for (int id : {1007, 1009, 1017, 1018, 1200, 1298}) {
         app_command(id);
         EXPECT_EQ(node_total, 1) << id;
@@ -493,17 +493,17 @@ TEST_F(EditCommands, EditOnlyCommandsDoNothingOutsideEditMode)
 
 TEST_F(EditCommands, ReadOnlyPageRefusesEditMode)
 {
-    app_mode = 0;
+    app_interaction.mode = 0;
     write_page();
     chmod(page_path("page.pelm").c_str(), 0444);
     send_key(VK_TAB);
     send_key(VK_TAB, 0);
-    EXPECT_EQ(app_mode, 0);
+    EXPECT_EQ(app_interaction.mode, 0);
     EXPECT_EQ(last_box(), "This page is read-only and cannot be edited.");
     EXPECT_EQ(sys_null_boxes[0].flags, SYS_MB_OK | SYS_MB_ICONEXCLAMATION);
     chmod(page_path("page.pelm").c_str(), 0644);
     app_command(MENU_ID_EDIT_PAGE);
-    EXPECT_EQ(app_mode, 1);
+    EXPECT_EQ(app_interaction.mode, 1);
 }
 
 struct repair_case {
@@ -525,22 +525,22 @@ TEST_F(EditCommands, LinksToOldXmlPagesAreRepaired)
     for (const repair_case &c : cases) {
         SCOPED_TRACE(c.what);
         node_total = 0;
-        app_mode = 0;
+        app_interaction.mode = 0;
         scene_changed = 0;
         write_text(page_path(c.existing), "page");
         add_page_object(0, 0, "Sub", c.command);
         app_command(MENU_ID_EDIT_PAGE);
-        EXPECT_EQ(app_mode, 1);
+        EXPECT_EQ(app_interaction.mode, 1);
         EXPECT_STREQ(node[0].actions[0]->command.c_str(), c.want);
         EXPECT_EQ(scene_changed, c.changed);
     }
     // Finishing saves the corrected link though nothing else changed.
     node_total = 0;
-    app_mode = 0;
+    app_interaction.mode = 0;
     add_page_object(0, 0, "Sub", "old.xml");
     app_command(MENU_ID_EDIT_PAGE);
     app_command(MENU_ID_FINISH_EDITING);
-    EXPECT_EQ(app_mode, 0);
+    EXPECT_EQ(app_interaction.mode, 0);
     EXPECT_NE(read_text(page_path("page.pelm")).find("old.pelm"), std::string::npos);
 }
 
@@ -592,7 +592,7 @@ TEST_F(EditCommands, ANewPageEditedAtOnce)
         dialog_null_page_user = nullptr;
         ASSERT_EQ(boxes_with("Do you want to edit this page now?"), 1);
         EXPECT_EQ(sys_null_boxes[0].flags, SYS_MB_YESNO | SYS_MB_ICONQUESTION);
-        EXPECT_EQ(app_mode, 1);
+        EXPECT_EQ(app_interaction.mode, 1);
         const std::string saved = read_text(page_path("page.pelm"));
         EXPECT_EQ(saved.find("Unsaved") != std::string::npos, c.opens == 1);
         EXPECT_EQ(saved.find("Garden") != std::string::npos, c.opens == 1);
@@ -623,7 +623,7 @@ TEST_F(EditCommands, ANewPageEditedAtOnce)
             ctrl('Z');
             EXPECT_EQ(node_total, 2) << "undo takes the new page object away again";
         }
-        app_mode = 1;
+        app_interaction.mode = 1;
     }
     scene_stack_depth = 0;
 }
@@ -676,10 +676,10 @@ TEST_F(EditCommands, UndoRedoAndRevertInTheMenuFollowThePage)
          }, 1, 0, 1},
         {"reverted", [] { app_command(MENU_ID_REVERT); app_command(MENU_ID_EDIT_PAGE); }, 0, 0, 0},
     };
-    app_mode = 0;
+    app_interaction.mode = 0;
     write_page();
     app_command(MENU_ID_EDIT_PAGE);
-    ASSERT_EQ(app_mode, 1);
+    ASSERT_EQ(app_interaction.mode, 1);
     for (const history_step &s : steps) {
         SCOPED_TRACE(s.what);
         s.act();
@@ -718,7 +718,7 @@ TEST_F(EditCommands, AFailedSaveKeepsThePageAndTells)
         SCOPED_TRACE(c.what);
         safe_file = saved_files;
         node_total = 0;
-        app_mode = 1;
+        app_interaction.mode = 1;
         sys_null_reset();
         sys_null_quit_posted = 0;
         snprintf(scene_page_file_name, sizeof scene_page_file_name, "page.pelm");
@@ -730,7 +730,7 @@ TEST_F(EditCommands, AFailedSaveKeepsThePageAndTells)
         EXPECT_EQ(boxes_with(("The page could not be saved.\n\n" + page_path("page.pelm")).c_str()), 1);
         EXPECT_EQ(sys_null_boxes[sys_null_box_total - 1].flags, SYS_MB_OK | SYS_MB_ICONSTOP);
         EXPECT_EQ(scene_changed, 1);
-        EXPECT_EQ(app_mode, 1);
+        EXPECT_EQ(app_interaction.mode, 1);
         EXPECT_EQ(node_total, 1);
         EXPECT_STREQ(node[0].name, "Edited");
         EXPECT_EQ(scene_stack_depth, 1);
@@ -742,7 +742,7 @@ TEST_F(EditCommands, AFailedSaveKeepsThePageAndTells)
         scene_stack_depth = 0;
         app_command(MENU_ID_FINISH_EDITING);
         EXPECT_EQ(scene_changed, 0);
-        EXPECT_EQ(app_mode, 0);
+        EXPECT_EQ(app_interaction.mode, 0);
         EXPECT_NE(read_text(page_path("page.pelm")).find("Edited"), std::string::npos);
         unlink(page_path("page.pelm").c_str());
     }

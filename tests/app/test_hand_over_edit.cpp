@@ -29,13 +29,13 @@ protected:
         sys_null_signalled = 0;
         scene_stack_depth = 0;
         ASSERT_EQ(scene_load_page("home.pelm", "Home"), 0);
-        app_mode = 1;
+        app_interaction.mode = 1;
         scene_changed = 1;
     }
     void TearDown() override
     {
         sys_null_signalled = 0;
-        app_mode = 0;
+        app_interaction.mode = 0;
         scene_changed = 0;
     }
     std::string other() { return "\"" + folder.path + "/other.pelm\""; }
@@ -49,7 +49,7 @@ TEST_F(HandOverEdit, AnswersDecideAboutTheEdits)
         std::string before = read_text(folder.path + "/home.pelm");
         sys_null_queue_answer(c.answer);
         EXPECT_EQ(app_receive_hand_over(other().c_str()), 0);
-        EXPECT_EQ(app_mode, 0);
+        EXPECT_EQ(app_interaction.mode, 0);
         EXPECT_STREQ(scene_page_title, "Other");
         EXPECT_EQ(read_text(folder.path + "/home.pelm") != before, c.saved_home_changes == 1) << c.answer;
     }
@@ -60,7 +60,7 @@ TEST_F(HandOverEdit, ASignalDuringTheQuestionKeepsTheEdits)
     sys_null_signalled = 1;
     sys_null_queue_answer(SYS_IDCANCEL);
     EXPECT_NE(app_receive_hand_over(other().c_str()), 0);
-    EXPECT_EQ(app_mode, 1);
+    EXPECT_EQ(app_interaction.mode, 1);
     EXPECT_EQ(scene_changed, 1);
     EXPECT_STREQ(scene_page_title, "Home");
 }
@@ -75,7 +75,7 @@ TEST_F(HandOverEdit, TheSecondStartIsToldAsSoonAsThePageIsRead)
     };
     for (const auto &c : cases) {
         SetUp();
-        app_mode = 0;
+        app_interaction.mode = 0;
         scene_changed = 0;
         instance_null_reset();
         int result = app_receive_hand_over(("\"" + folder.path + c.page + "\"").c_str());

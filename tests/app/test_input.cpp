@@ -104,11 +104,11 @@ protected:
         process_null_reset();
         sys_null_window_foreground = 1;
         sys_null_window_maximised = 0;
-        memset(keys, 0, sizeof keys);
+        memset(app_interaction.keys, 0, sizeof app_interaction.keys);
         mouse = {};
-        app_mode = app_line_draw_mode = app_align_mode = 0;
-        app_line_from_node = app_align_from_node = app_align_to_node = -1;
-        open_mode = 0;
+        app_interaction.mode = app_interaction.line_draw_mode = app_interaction.align_mode = 0;
+        app_interaction.line_from_node = app_interaction.align_from_node = app_interaction.align_to_node = -1;
+        app_interaction.open_mode = 0;
         run = 1;
         node_total = line_total = 0;
         scene_stack_depth = 0;
@@ -125,7 +125,7 @@ protected:
         app_input_gl = saved;
         scene_wait = saved_wait;
         str_copy(page_dir_location, saved_dir.c_str(), sizeof page_dir_location);
-        app_mode = app_line_draw_mode = app_align_mode = 0;
+        app_interaction.mode = app_interaction.line_draw_mode = app_interaction.align_mode = 0;
         scene_changed = 0;
         scene_stack_depth = 0;
         sys_null_window_foreground = 0;
@@ -305,7 +305,7 @@ TEST_F(Input, NavigationButtonsWithoutAStackDragTheFloor)
 
 TEST_F(Input, EditModeDragsAndThrowsTheObject)
 {
-    app_mode = 1;
+    app_interaction.mode = 1;
     int id = add_node(NODE_OBJECT, 10, 10);
     fake_pick_result = id;
     send(ev(SYS_EV_BUTTON_DOWN, 100, 100, SYS_BUTTON_LEFT));
@@ -336,15 +336,15 @@ TEST_F(Input, LinkClicks)
     };
     for (const link_case &c : cases) {
         SetUp();
-        app_mode = 1;
+        app_interaction.mode = 1;
         int from = add_node(NODE_OBJECT, -30, 0);
         int to = add_node(c.target_type, 30, 0);
-        app_line_draw_mode = 1;
-        app_line_from_node = from;
+        app_interaction.line_draw_mode = 1;
+        app_interaction.line_from_node = from;
         fake_pick_result = c.click_from ? from : to;
         send(ev(SYS_EV_BUTTON_DOWN, 300, 0, SYS_BUTTON_LEFT));
         EXPECT_EQ(line_total, c.links) << c.what;
-        EXPECT_EQ(app_line_draw_mode, 0) << c.what;
+        EXPECT_EQ(app_interaction.line_draw_mode, 0) << c.what;
         EXPECT_EQ(scene_changed, c.links) << c.what;
         if (c.links) {
             EXPECT_EQ(line[0].from_id, from) << c.what;
@@ -375,7 +375,7 @@ TEST_F(Input, RightButtonMenuByModeAndTarget)
     };
     for (const menu_case &c : cases) {
         SetUp();
-        app_mode = c.mode;
+        app_interaction.mode = c.mode;
         scene_stack_depth = c.stack_depth;
         if (c.node_type)
             add_node(c.node_type, 0, 0);
@@ -398,11 +398,11 @@ TEST_F(Input, RightOrDoubleClickOnlyCancelsLinkAndAlignment)
     for (int type : {SYS_EV_BUTTON_DOWN, SYS_EV_DOUBLE_CLICK}) {
         for (int align : {0, 1}) {
             SetUp();
-            app_mode = 1;
-            app_line_draw_mode = !align;
-            app_align_mode = align;
+            app_interaction.mode = 1;
+            app_interaction.line_draw_mode = !align;
+            app_interaction.align_mode = align;
             send(ev(type, 10, 10, type == SYS_EV_BUTTON_DOWN ? SYS_BUTTON_RIGHT : SYS_BUTTON_LEFT));
-            EXPECT_EQ(app_line_draw_mode + app_align_mode, 0);
+            EXPECT_EQ(app_interaction.line_draw_mode + app_interaction.align_mode, 0);
             EXPECT_EQ(fake_menu_total, 0);
             EXPECT_EQ(sys_null_window_maximised, 0);
         }
@@ -426,15 +426,15 @@ TEST_F(Input, EscapeInBothModes)
     };
     for (const escape_case &c : cases) {
         SetUp();
-        app_mode = c.mode;
-        app_align_mode = c.align;
-        app_line_draw_mode = c.link;
+        app_interaction.mode = c.mode;
+        app_interaction.align_mode = c.align;
+        app_interaction.line_draw_mode = c.link;
         scene_changed = c.changed;
         key(VK_ESCAPE);
         EXPECT_EQ(sys_null_quit_posted, c.quits) << c.what;
-        EXPECT_EQ(app_mode, c.mode_after) << c.what;
-        EXPECT_EQ(app_align_mode, c.align_after) << c.what;
-        EXPECT_EQ(app_line_draw_mode, c.link_after) << c.what;
+        EXPECT_EQ(app_interaction.mode, c.mode_after) << c.what;
+        EXPECT_EQ(app_interaction.align_mode, c.align_after) << c.what;
+        EXPECT_EQ(app_interaction.line_draw_mode, c.link_after) << c.what;
         EXPECT_EQ(saved_file(), c.saved) << c.what;
         EXPECT_EQ(sys_null_box_total, 0) << c.what;   // never asks
         if (c.saved) {
@@ -471,7 +471,7 @@ TEST_F(Input, CloseQuestion)
 
 TEST_F(Input, PasteOnAFullPageIsRefused)
 {
-    app_mode = 1;
+    app_interaction.mode = 1;
     for (int i = 0; i < MAX_NODES; i++)
         add_node(NODE_OBJECT, (float)i, 0);
     press(VK_CONTROL);
@@ -644,7 +644,7 @@ TEST_F(Input, DoubleClickRunsTheFirstActionAndShiftKeepsTheProgramOpen)
         send(ev(SYS_EV_DOUBLE_CLICK, 50, 50, SYS_BUTTON_LEFT));
         EXPECT_EQ(process_null_call_total, c.starts) << c.what;
         EXPECT_EQ(run == 0, c.ends == 1) << c.what;
-        EXPECT_EQ(keys[VK_SHIFT], 0) << c.what;
+        EXPECT_EQ(app_interaction.keys[VK_SHIFT], 0) << c.what;
         EXPECT_EQ(sys_null_window_maximised, 0) << c.what;
     }
     // The Shift of one double-click does not keep the program open at the next one.
@@ -673,7 +673,7 @@ TEST_F(Input, APressStopsTheSpringBack)
     };
     for (const spring_case &c : cases) {
         SetUp();
-        app_mode = c.mode;
+        app_interaction.mode = c.mode;
         int id = add_node(NODE_OBJECT, 0, 0);
         fake_pick_result = c.on_node ? id : -1;
         scene_floor.x = 7;
@@ -776,16 +776,16 @@ TEST_F(Input, TheClickOfAnAlignmentGrabsTheFloor)
     };
     for (const align_click_case &c : cases) {
         SetUp();
-        app_mode = 1;
+        app_interaction.mode = 1;
         int from = add_node(NODE_OBJECT, -30, -20);
         int to = add_node(NODE_OBJECT, 30, 20);
-        app_align_mode = 1;
-        app_align_from_node = from;
-        app_align_to_node = c.target;
+        app_interaction.align_mode = 1;
+        app_interaction.align_from_node = from;
+        app_interaction.align_to_node = c.target;
         fake_pick_result = c.target < 0 ? -1 : from;
         send(ev(SYS_EV_BUTTON_DOWN, 100, 100, SYS_BUTTON_LEFT));
         EXPECT_EQ(scene_floor.grabbed, 1) << c.what;
-        EXPECT_EQ(app_align_mode, 1) << c.what;
+        EXPECT_EQ(app_interaction.align_mode, 1) << c.what;
         EXPECT_EQ(node[from].mouse_state, 0) << c.what;
         send(ev(SYS_EV_MOUSE_MOVE, 140, 100, SYS_BUTTON_LEFT));
         EXPECT_NEAR(scene_floor.x, -4.0f, 1e-4) << c.what;
@@ -826,7 +826,7 @@ TEST_F(Input, BackspaceSettlesTheEffectsFirst)
             open_pages(c.depth);
         else
             add_node(NODE_OBJECT, 0, 0);
-        app_mode = c.mode;
+        app_interaction.mode = c.mode;
         node[0].effect_state = SCENE_EFFECT_RISING + 1;
         scene_floor.x = 0;
         scene_floor.inertia_frames = 12;
@@ -843,7 +843,7 @@ TEST_F(Input, BackspaceSettlesTheEffectsFirst)
         if (c.depth) {
             EXPECT_GT(turn_waits, 0) << c.what << ": the page turned";
             EXPECT_EQ(bounce_seen_at_turn, 0) << c.what << ": settled before the page turned";
-            EXPECT_EQ(app_mode, 0) << c.what;
+            EXPECT_EQ(app_interaction.mode, 0) << c.what;
             EXPECT_EQ(scene_floor.x, 30) << c.what;
         } else {
             EXPECT_LE(node[0].effect_state, SCENE_EFFECT_RISING) << c.what;
@@ -903,7 +903,7 @@ TEST_F(Input, HoverPollClearsEveryNodeWhileTheWindowIsInactive)
         app_hover_poll();
         EXPECT_EQ(node[picked].mouse_state, c.want_picked) << c.what;
         EXPECT_EQ(node[grabbed].mouse_state, c.want_grabbed) << c.what;
-        EXPECT_EQ(app_node_grabbed, 1) << c.what;
+        EXPECT_EQ(app_interaction.node_grabbed, 1) << c.what;
     }
 }
 

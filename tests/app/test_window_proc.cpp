@@ -26,9 +26,9 @@ protected:
     {
         sys_null_reset();
         sys_null_window_foreground = 1;   // moves count only while the window is active
-        memset(keys, 0, sizeof keys);
+        memset(app_interaction.keys, 0, sizeof app_interaction.keys);
         mouse_init();
-        app_mode = 0;
+        app_interaction.mode = 0;
     }
 };
 
@@ -51,11 +51,11 @@ TEST_F(WindowProc, WhatEndsTheProgram)
     };
     for (const quit_case &c : cases) {
         SetUp();
-        app_mode = c.mode;
+        app_interaction.mode = c.mode;
         app_window_proc(&c.event);
         EXPECT_EQ(sys_null_quit_posted, c.quits) << c.what;
     }
-    app_mode = 0;
+    app_interaction.mode = 0;
 }
 
 TEST_F(WindowProc, KeysAreHeldBetweenDownAndUp)
@@ -63,15 +63,15 @@ TEST_F(WindowProc, KeysAreHeldBetweenDownAndUp)
     sys_event down = make_event(SYS_EV_KEY_DOWN, 0, 0, 0, VK_CONTROL);
     sys_event up = make_event(SYS_EV_KEY_UP, 0, 0, 0, VK_CONTROL);
     app_window_proc(&down);
-    EXPECT_EQ(keys[VK_CONTROL], 1);
+    EXPECT_EQ(app_interaction.keys[VK_CONTROL], 1);
     app_window_proc(&up);
-    EXPECT_EQ(keys[VK_CONTROL], 0);
+    EXPECT_EQ(app_interaction.keys[VK_CONTROL], 0);
     sys_event beyond = make_event(SYS_EV_KEY_DOWN, 0, 0, 0, 300);   // no such key: ignored
     app_window_proc(&beyond);
     sys_event unknown = make_event(SYS_EV_KEY_DOWN, 0, 0, 0, -1);
     app_window_proc(&unknown);
     for (int k = 0; k < 256; k++)
-        EXPECT_EQ(keys[k], 0) << k;
+        EXPECT_EQ(app_interaction.keys[k], 0) << k;
 }
 
 TEST_F(WindowProc, TheMouseRecordFollowsEvents)

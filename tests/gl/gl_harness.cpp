@@ -33,10 +33,10 @@ void gl_test_reset_scene(float r, float g, float b)
     model_init();
     node_total = 0;
     line_total = 0;
-    app_mode = 0;
+    app_interaction.mode = 0;
     scene_page_title[0] = 0;   // the home page, untitled: no text or button in the way
     scene_stack_depth = 0;
-    open_mode = 0;
+    app_interaction.open_mode = 0;
     app_interaction_connect_scene();
     scene_init();
     scene_floor.x = scene_floor.y = 0;

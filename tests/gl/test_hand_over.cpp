@@ -44,7 +44,7 @@ protected:
         write("other.pelm", "Other thing");
         scene_stack_depth = 0;
         ASSERT_EQ(scene_load_page("home.pelm", "Home"), 0);
-        open_mode = 0;
+        app_interaction.open_mode = 0;
     }
     void write(const char *name, const char *object)
     {
@@ -64,7 +64,7 @@ TEST_F(HandOver, PageOpensAboveTheHomePage)
     EXPECT_EQ(scene_stack_depth, 1);
     EXPECT_STREQ(scene_page_title, "Sub Page");
     EXPECT_STREQ(node[0].name, "Sub thing");
-    EXPECT_EQ(open_mode, 1);
+    EXPECT_EQ(app_interaction.open_mode, 1);
     scene_page_back();
     EXPECT_EQ(scene_stack_depth, 0);
     EXPECT_STREQ(node[0].name, "Home thing");
@@ -113,11 +113,11 @@ TEST(WindowSize, FollowsTheScreen)
 TEST_F(HandOver, BackFromAnEditedPageSavesItWhenTheAnswerIsYes)
 {
     app_receive_hand_over(quoted("sub_page.pelm").c_str());
-    app_mode = 1;
+    app_interaction.mode = 1;
     scene_changed = 1;
     node[0].x = 42;
     app_page_back();   // unattended: "Save changes?" is answered Yes
-    EXPECT_EQ(app_mode, 0);
+    EXPECT_EQ(app_interaction.mode, 0);
     EXPECT_EQ(scene_stack_depth, 0);
     EXPECT_STREQ(node[0].name, "Home thing");
     ASSERT_EQ(scene_load_page("sub_page.pelm", "Sub"), 0);

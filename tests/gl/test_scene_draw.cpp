@@ -57,7 +57,7 @@ TEST(SceneDraw, CoarseGridLineThroughTheCentre)
 TEST(SceneDraw, EditModeTurnsTheCoarseGridRed)
 {
     gl_test_reset_scene(BLUE[0], BLUE[1], BLUE[2]);
-    app_mode = 1;
+    app_interaction.mode = 1;
     scene_invalidate_floor();
     gl_test_draw();
     int reddest = 0;
@@ -65,7 +65,7 @@ TEST(SceneDraw, EditModeTurnsTheCoarseGridRed)
         gl_test_pixel p = gl_test_read(x, 100);
         reddest = std::max(reddest, p.r - p.b);
     }
-    app_mode = 0;
+    app_interaction.mode = 0;
     EXPECT_GT(reddest, 100);
 }
 
@@ -411,8 +411,8 @@ TEST(SceneDraw, RubberBandRunsFromTheNodeToTheMouse)
 {
     gl_test_reset_scene(BLUE[0], BLUE[1], BLUE[2]);
     int from = gl_test_add_object(-10, 0, 0);
-    app_line_draw_mode = 1;
-    app_line_from_node = from;
+    app_interaction.line_draw_mode = 1;
+    app_interaction.line_from_node = from;
     mouse.x = GL_TEST_WIDTH / 2 + 100;
     mouse.y = GL_TEST_HEIGHT / 2 - 80;
     gl_test_draw();
@@ -422,7 +422,7 @@ TEST(SceneDraw, RubberBandRunsFromTheNodeToTheMouse)
     int mid_x = (node_x + mouse.x) / 2, mid_y = (GL_TEST_HEIGHT / 2 + mouse.y) / 2;
     EXPECT_TRUE(gl_test_yellow_near(mouse.x, mouse.y));
     EXPECT_TRUE(gl_test_yellow_near(mid_x, mid_y));
-    app_line_draw_mode = 0;
+    app_interaction.line_draw_mode = 0;
     gl_test_draw();
     EXPECT_FALSE(gl_test_yellow_near(mouse.x, mouse.y));
 }
@@ -432,9 +432,9 @@ TEST(SceneDraw, AlignmentGuidesShowTheRow)
     gl_test_reset_scene(BLUE[0], BLUE[1], BLUE[2]);
     int from = gl_test_add_object(-10, -8, 0);
     int to = gl_test_add_object(8, 6, 0);
-    app_align_mode = 1;
-    app_align_from_node = from;
-    app_align_to_node = to;
+    app_interaction.align_mode = 1;
+    app_interaction.align_from_node = from;
+    app_interaction.align_to_node = to;
     // The mouse straight right of the target prefers its row: a white guide along y = 6.
     mouse.x = GL_TEST_WIDTH - 10;
     mouse.y = GL_TEST_HEIGHT / 2 - 98;
@@ -446,7 +446,7 @@ TEST(SceneDraw, AlignmentGuidesShowTheRow)
         if (p.r > 200 && p.g > 200 && p.b > 200)
             white++;
     }
-    app_align_mode = 0;
+    app_interaction.align_mode = 0;
     EXPECT_GE(white, 1);
     EXPECT_LE(white, 3);
 }
@@ -502,8 +502,11 @@ static void gl_test_reflections_pass() { scene_draw_reflections(); }
 static void gl_test_floor_pass() { scene_draw_floor(); }
 static void gl_test_floor_compile_pass() { scene_invalidate_floor(); scene_draw_floor(); }
 static void gl_test_nodes_pass() { scene_draw_nodes(); }
-static void gl_test_rubber_band_pass() { scene_draw_line_select_lines(app_line_from_node); }
-static void gl_test_alignment_pass() { scene_draw_alignment_line(app_align_from_node, app_align_to_node); }
+static void gl_test_rubber_band_pass() { scene_draw_line_select_lines(app_interaction.line_from_node); }
+static void gl_test_alignment_pass()
+{
+    scene_draw_alignment_line(app_interaction.align_from_node, app_interaction.align_to_node);
+}
 static void gl_test_model_pass() { model_draw(&models[0]); }
 static void gl_test_model_compile_pass() { model_free_display_lists(); model_draw(&models[0]); }
 static void gl_test_faded_model_pass() { model_draw_faded(&models[0], 0.5f); }
@@ -521,9 +524,9 @@ TEST(GlState, EveryPassLeavesTheStateItFound)
     node[faded].alpha = 0.5f;
     gl_test_add_object(9, 4, 0);
     ASSERT_EQ(line_create_from_ids(0, 2), 0);
-    app_line_from_node = 0;
-    app_align_from_node = 0;
-    app_align_to_node = 2;
+    app_interaction.line_from_node = 0;
+    app_interaction.align_from_node = 0;
+    app_interaction.align_to_node = 2;
     gl_test_draw();
     GLuint texture = 0;
     glGenTextures(1, &texture);

@@ -28,7 +28,7 @@ static void text_reset(int texture_text)
     scene_fonts_init();
     scene_invalidate_floor();
     scene_stack_depth = 0;
-    open_mode = 0;
+    app_interaction.open_mode = 0;
     scene_page_title[0] = 0;
 }
 
@@ -195,7 +195,7 @@ TEST(SceneText, ButtonsFollowTheStackAndHowThePageWasOpened)
         for (const auto &c : cases) {
             text_reset(texture_text);
             scene_stack_depth = c.depth;
-            open_mode = c.mode;
+            app_interaction.open_mode = c.mode;
             strcpy(scene_page_title, "Games");
             gl_test_draw();
             SCOPED_TRACE(testing::Message() << "texture " << texture_text << " depth " << c.depth << " mode " << c.mode);
