@@ -58,18 +58,18 @@ TEST(AlignUnderMouse, TheClickThatAlignsHoldsTheFloor)
     scene_mouse_floor_point(mouse.x, mouse.y, &mx, &my);
     const int from = gl_test_add_object(mx - 40, my - 30, 0);
     const int to = gl_test_add_object(mx - 20, my, 0);   // the mouse straight right of it: its row
-    app_mode = 1;
-    app_align_mode = 1;
-    app_align_from_node = from;
-    app_align_to_node = to;
+    app_interaction.mode = 1;
+    app_interaction.align_mode = 1;
+    app_interaction.align_from_node = from;
+    app_interaction.align_to_node = to;
     app_left_button_down(mouse.x, mouse.y);
-    EXPECT_EQ(app_align_mode, 0);
+    EXPECT_EQ(app_interaction.align_mode, 0);
     EXPECT_EQ(node[from].y, node[to].y) << "lined up in the target's row";
     EXPECT_EQ(scene_floor.grabbed, 1);
     EXPECT_EQ(node[from].mouse_state, 0) << "the aligned node is not grabbed";
     app_left_button_up();
     EXPECT_EQ(scene_floor.grabbed, 0);
-    app_mode = 0;
+    app_interaction.mode = 0;
     node_total = 0;
 }
 
