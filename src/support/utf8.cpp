@@ -119,3 +119,31 @@ void utf8_copy_field(char *dst, size_t cap, const char *src, int max_chars)
     memmove(dst, src, kept);
     dst[kept] = 0;
 }
+
+int utf8_overflow_before(const char *s, size_t length, size_t cursor, size_t max_chars, size_t *from)
+{
+    const size_t total = utf8_count(s, length);
+    if (total <= max_chars)
+        return 0;
+    const size_t before = utf8_count(s, cursor);
+    size_t keep = before > total - max_chars ? before - (total - max_chars) : 0;
+    // Start of the first character removed; a combining mark there takes its letter along.
+    for (;;) {
+        size_t at = 0, chars = 0, last_start = 0;
+        int32_t code_point = 0;
+        while (at < cursor && chars <= keep) {
+            last_start = at;
+            at += (size_t)utf8_decode(s + at, length - at, &code_point);
+            chars++;
+        }
+        if (chars <= keep) {   // keep reaches the cursor: nothing before it goes
+            *from = cursor;
+            return 1;
+        }
+        if (keep == 0 || code_point < 0 || !utf8_is_combining_mark(code_point)) {
+            *from = last_start;
+            return 1;
+        }
+        keep--;
+    }
+}

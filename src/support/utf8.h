@@ -41,3 +41,9 @@ void utf8_copy(char *dst, const char *src, size_t cap);
 // Copies src into dst of capacity cap, cut to at most max_chars characters (and cap - 1
 // bytes) with utf8_cut. A field of N characters passes utf8_field_size(N) as cap.
 void utf8_copy_field(char *dst, size_t cap, const char *src, int max_chars);
+// An edit's text s[0 .. length) after an insertion that ends at byte cursor (a character
+// boundary): when the text holds more than max_chars characters, *from is set so that
+// removing [*from, cursor) leaves at most max_chars (as much of the insertion as fits, and
+// never a letter without the marks that follow it) and the result is 1; 0 when the text
+// is within the limit.
+int utf8_overflow_before(const char *s, size_t length, size_t cursor, size_t max_chars, size_t *from);

@@ -24,6 +24,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QMessageBox>
@@ -377,6 +378,53 @@ TEST_F(DialogsQt, ObjectDialogOkWritesTheNodeAndCancelLeavesIt)
         EXPECT_EQ(node[id].actions[i]->owner, owners[i]) << i;
     }
     EXPECT_STREQ(node[id].actions[1]->command.c_str(), "/usr/bin/env");
+}
+
+// The edit boxes count characters: 30 CJK or astral characters fit a name, an insertion
+// past the limit keeps what fits and never leaves a letter without its accent, and a
+// command longer than the typing limit that the page had is shown and kept whole.
+TEST_F(DialogsQt, EditBoxesCountCharactersAndKeepLongCommandsWhole)
+{
+    SKIP_TEXT_FIELDS_ON_WAYLAND();
+    const int id = add_object("Tools");
+    const std::string long_command = "/usr/bin/printf " + std::string(270, 'x') + "/only-this-file";
+    add_action(id, ACTION_COMMAND, 0, "run", long_command.c_str());
+    as_user([&](QDialog *d) {
+        QLineEdit *name = child<QLineEdit>(d, "name");
+        QLineEdit *description = child<QLineEdit>(d, "description");
+        const struct { QString typed; QString kept; } cases[] = {
+            {QString(31, QChar(0x6F22)), QString(30, QChar(0x6F22))},
+            {QString::fromUtf8("\xf0\x9f\x98\x80").repeated(31), QString::fromUtf8("\xf0\x9f\x98\x80").repeated(30)},
+            {QString(29, 'a') + QString::fromUtf8("e\xcc\x81"), QString(29, 'a')},
+            {QString(28, 'a') + QString::fromUtf8("e\xcc\x81") + "b", QString(28, 'a') + QString::fromUtf8("e\xcc\x81")},
+        };
+        for (const auto &c : cases) {
+            name->clear();
+            name->insert(c.typed);   // as a paste: one insertion
+            EXPECT_EQ(name->text(), c.kept) << c.typed.toStdString();
+        }
+        name->clear();
+        for (int i = 0; i < 32; i++) {   // typed one by one
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x0418)));
+            QApplication::sendEvent(name, &press);
+        }
+        EXPECT_EQ(name->text(), QString(30, QChar(0x0418)));
+        description->clear();
+        description->insert(QString(60, QChar(0x05D0)));
+        EXPECT_EQ(description->text(), QString(50, QChar(0x05D0)));
+
+        child<QTabWidget>(d, "tabs")->setCurrentIndex(1);
+        select_row(child<QTreeWidget>(d, "tree"), "run");
+        QLineEdit *command = child<QLineEdit>(d, "command");
+        EXPECT_EQ(command->text().toStdString(), long_command);
+        command->insert(QStringLiteral("more"));   // no longer than the page had it
+        EXPECT_EQ(command->text().size(), (qsizetype)long_command.size());
+        command->setText(QString::fromStdString(long_command));
+        click(d, "ok");
+    });
+    EXPECT_EQ(dialog_node_properties(id), 1);
+    EXPECT_EQ(utf8_count(node[id].name, strlen(node[id].name)), 30u);
+    EXPECT_EQ(node[id].actions[0]->command, long_command);
 }
 
 TEST_F(DialogsQt, ObjectDialogTreeEdgeCases)

@@ -151,3 +151,25 @@ TEST(Utf8, ClassesOfCodePoints)
         EXPECT_EQ(utf8_is_letter_or_digit(c.cp), c.letter) << std::hex << c.cp;
     }
 }
+
+TEST(Utf8, InsertionsPastALimitKeepWhatFits)
+{
+    // text after the insertion, the cursor behind it, the limit, what stays.
+    const struct { std::string text; size_t cursor; size_t max; std::string kept; } cases[] = {
+        {"abc", 3, 5, "abc"},                                      // within the limit
+        {"abcdef", 6, 4, "abcd"},                                  // typed at the end
+        {"abXYZcd", 5, 5, "abXcd"},                                // pasted in the middle
+        {"\xe6\xbc\xa2\xe6\xbc\xa2\xe6\xbc\xa2", 9, 2, "\xe6\xbc\xa2\xe6\xbc\xa2"},   // whole characters
+        {"\xf0\x9f\x98\x80\xf0\x9f\x98\x80", 8, 1, "\xf0\x9f\x98\x80"},
+        {"abe\xcc\x81", 5, 3, "ab"},                               // the accent takes its letter along
+        {"ae\xcc\x81\xcc\xa3" "b", 7, 3, "a"},
+        {"XYZabc", 3, 2, "abc"},                                   // the text behind the cursor is kept
+    };
+    for (const auto &c : cases) {
+        size_t from = 99;
+        int over = utf8_overflow_before(c.text.data(), c.text.size(), c.cursor, c.max, &from);
+        std::string kept = over ? c.text.substr(0, from) + c.text.substr(c.cursor) : c.text;
+        EXPECT_EQ(kept, c.kept) << c.text;
+        EXPECT_EQ(over, c.kept != c.text) << c.text;
+    }
+}

@@ -3,6 +3,7 @@
 // context menu, type, command, Browse, Test, New, Delete, Up, Down). Every edit goes to the
 // working copy in dialog_object_state; the tree is rebuilt from it after each change.
 #include "dialogs/dialog_object.h"
+#include "dialogs/qt/dialog_limit_qt.h"
 #include "dialogs/dialog_ui.h"
 #include "dialogs/qt/dialog_qt.h"
 #include "support/utf8.h"
@@ -42,7 +43,7 @@ public:
     {
         QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto *line = qobject_cast<QLineEdit *>(w)) {
-            line->setMaxLength(60);
+            dialog_limit_edit(line, ACTION_TREE_NAME_MAX);
             editor = line;
         }
         return w;
@@ -124,10 +125,10 @@ QWidget *dialog_object_window::make_details()
     auto *form = new QFormLayout(page);
     name = new QLineEdit(QString::fromUtf8(s->name), page);
     name->setObjectName(QStringLiteral("name"));
-    name->setMaxLength(NODE_NAME_MAX);
+    dialog_limit_edit(name, NODE_NAME_MAX);
     description = new QLineEdit(QString::fromUtf8(s->description), page);
     description->setObjectName(QStringLiteral("description"));
-    description->setMaxLength(NODE_DESCRIPTION_MAX);
+    dialog_limit_edit(description, NODE_DESCRIPTION_MAX);
     form->addRow(QStringLiteral("Name:"), name);
     form->addRow(QStringLiteral("Description:"), description);
     picker = new dialog_model_picker(page, form, &s->models);
@@ -154,7 +155,7 @@ QWidget *dialog_object_window::make_actions()
     command_label = new QLabel(QStringLiteral("Enter the name of a program, folder, document, or Internet resource: "), page);
     command = new QLineEdit(page);
     command->setObjectName(QStringLiteral("command"));
-    command->setMaxLength(260);
+    dialog_limit_edit(command, ACTION_TREE_COMMAND_MAX);
     browse_button = new QPushButton(QStringLiteral("Browse..."), page);
     test_button = new QPushButton(QStringLiteral("Test"), page);
     const char *names[] = {"new", "delete", "up", "down", "browse", "test"};
@@ -268,7 +269,7 @@ void dialog_object_window::show_controls()
     command->setEnabled(c.command_enabled);
     browse_button->setEnabled(c.command_enabled);
     test_button->setEnabled(c.command_enabled);
-    command->setText(QString::fromUtf8(c.command));
+    dialog_limited_set_text(command, c.command);
     type->clear();
     type->addItems({QStringLiteral("Action"), QStringLiteral("Separator")});
     if (c.type_choice_total == 3)

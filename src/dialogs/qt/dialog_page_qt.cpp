@@ -1,6 +1,7 @@
 // Qt page properties dialog: name, description, "Link to an existing page file" with the
 // file name and Browse, the model chooser with its preview, OK with its checks.
 #include "dialogs/dialog_page.h"
+#include "dialogs/qt/dialog_limit_qt.h"
 #include "dialogs/dialog_ui.h"
 #include "dialogs/qt/dialog_qt.h"
 #include "support/paths.h"
@@ -40,10 +41,10 @@ dialog_page_window::dialog_page_window(dialog_page_state *state) : s(state)
     auto *form = new QFormLayout();
     name = new QLineEdit(QString::fromUtf8(s->name), this);
     name->setObjectName(QStringLiteral("name"));
-    name->setMaxLength(NODE_NAME_MAX);
+    dialog_limit_edit(name, NODE_NAME_MAX);
     description = new QLineEdit(QString::fromUtf8(s->description), this);
     description->setObjectName(QStringLiteral("description"));
-    description->setMaxLength(NODE_DESCRIPTION_MAX);
+    dialog_limit_edit(description, NODE_DESCRIPTION_MAX);
     form->addRow(QStringLiteral("Name:"), name);
     form->addRow(QStringLiteral("Description:"), description);
     link = new QCheckBox(QStringLiteral("Link to an existing page file"), this);

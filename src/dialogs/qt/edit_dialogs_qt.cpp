@@ -2,6 +2,7 @@
 // Cancel) and the custom page colour chooser (QColorDialog). Both are modal, owned by and
 // centred on the main window; while they run, the main window's input waits in the ring.
 #include "dialogs/edit_dialogs.h"
+#include "dialogs/qt/dialog_limit_qt.h"
 #include "platform/event_queue.h"
 #include "platform/qt/qt_window.h"
 #include "platform/sys.h"
@@ -51,7 +52,7 @@ int edit_dialog_label(const char *title, const char *text, char *out, size_t cap
     auto *prompt = new QLabel(QStringLiteral("Label Text:"), &dialog);
     auto *line = new QLineEdit(QString::fromUtf8(text), &dialog);
     line->setObjectName("label_text");
-    line->setMaxLength(EDIT_DIALOG_LABEL_CHARS);
+    dialog_limit_edit(line, EDIT_DIALOG_LABEL_CHARS);
     line->setMinimumWidth(line->fontMetrics().averageCharWidth() * 40);
     prompt->setBuddy(line);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
