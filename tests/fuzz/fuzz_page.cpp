@@ -3,6 +3,7 @@
 // again, to the same text.
 #include "models/model.h"
 #include "page/node.h"
+#include "support/utf8.h"
 #include "platform/null/sys_null.h"
 #include "storage/options.h"
 #include "storage/xml.h"
@@ -47,15 +48,18 @@ static void fuzz_check_tables()
     for (int i = 0; i < node_total; i++) {
         const node_record &n = node[i];
         fuzz_check(n.type >= NODE_OBJECT && n.type <= NODE_LABEL, "a node of no known type");
-        fuzz_check(memchr(n.name, 0, sizeof n.name) && strlen(n.description) <= 50,
+        fuzz_check(memchr(n.name, 0, sizeof n.name) && utf8_count(n.name, strlen(n.name)) <= NODE_NAME_MAX &&
+                       utf8_count(n.description, strlen(n.description)) <= NODE_DESCRIPTION_MAX,
                    "a node text beyond its field");
         fuzz_check(n.action_total >= 0 && n.action_total <= MAX_ACTIONS, "action_total out of range");
         fuzz_check(n.model_id >= 0 && n.model_id < models_total, "a model id outside the table");
         for (int j = 0; j < n.action_total; j++) {
             const action_record *a = n.actions[j];
             fuzz_check(a != nullptr, "an action slot in use is empty");
-            fuzz_check(strlen(a->name) <= 60 && strlen(a->command) <= 260 && strlen(a->icon) <= 260,
-                       "an action text beyond its field");
+            fuzz_check(utf8_count(a->name, strlen(a->name)) <= ACTION_NAME_MAX, "an action name beyond its field");
+            // Commands and icons are kept whole: each is one item, which ends at a "<".
+            fuzz_check(a->command.find('<') == std::string::npos && a->icon.find('<') == std::string::npos,
+                       "a command or icon that runs into the next element");
         }
     }
     for (int i = 0; i < line_total; i++)

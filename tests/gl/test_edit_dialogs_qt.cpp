@@ -53,11 +53,17 @@ struct label_case {
 TEST(EditDialogsQt, LabelDialog)
 {
     std::string fifty_five(55, 'x');
+    std::string emoji_55, emoji_50;
+    for (int i = 0; i < 55; i++)
+        emoji_55 += "\xf0\x9f\x98\x80";
+    emoji_50 = emoji_55.substr(0, 200);
     const label_case cases[] = {
         {"OK", "Hello", 1, 1, "Hello"},
         {"OK with a long text", fifty_five.c_str(), 1, 1, nullptr},
         {"Cancel", "Hello", 0, 2, ""},
         {"UTF-8", "Gr\xc3\xbc\xc3\x9f" "e", 1, 1, "Gr\xc3\xbc\xc3\x9f" "e"},
+        // The limit counts characters: 50 four-byte ones (100 UTF-16 units) fit.
+        {"astral characters", emoji_55.c_str(), 1, 1, emoji_50.c_str()},
     };
     for (const label_case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -69,7 +75,6 @@ TEST(EditDialogsQt, LabelDialog)
             auto *line = dialog->findChild<QLineEdit *>("label_text");
             ASSERT_NE(line, nullptr);
             initial = line->text();
-            EXPECT_EQ(line->maxLength(), 50);
             line->clear();
             // As text input: synthetic key events crash Qt's Wayland client on a seat
             // without a text-input device (headless weston).
