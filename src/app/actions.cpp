@@ -9,11 +9,9 @@
 #include "scene/scene.h"
 #include "storage/options.h"
 #include "storage/xml.h"
-#include "support/utf8.h"
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 int app_page_level_push(const char *full_text)
 {
@@ -59,29 +57,29 @@ void app_show_read_page()
     scene_draw();
 }
 
-static const char ACTION_START_FAILED[] =
-    "Pelmora failed to execute the action.\n\nMake sure that you have specified the full path to the executable.";
 static const char ACTION_PAGE_SUFFIX[] = ".pelm";
 
-// Room for a command of ACTION_COMMAND_MAX characters with the name put in. A longer
-// command is cut here after at least ACTION_COMMAND_MAX + 1 characters' worth of bytes, so
-// what reaches the program starter is still over the limit: it is refused, never run cut.
-static constexpr size_t ACTION_RUN_SIZE = utf8_field_size(ACTION_COMMAND_MAX + 1) + 4 * NODE_NAME_SIZE;
-
-// The node's name put for each spelling of the name variable, in this order.
-static void action_substitute_name(char *command, const char *name)
+// A command that names a page file once the name is put in: longer than the suffix and
+// whose first ".pelm" ends it.
+static int action_names_page(const char *command, const char *name)
 {
-    static const char *const names[] = {"$NAME", "$name", "${NAME}", "${name}"};
-    for (const char *variable : names)
-        variable_substitute(command, variable, name, (int)ACTION_RUN_SIZE);
+    std::string text(RUN_WORDS_TEXT, '\0');
+    if (run_put_name(command, name, text.data(), RUN_WORDS_TEXT) != 0)
+        return 0;
+    const size_t length = strlen(text.c_str()), suffix = sizeof ACTION_PAGE_SUFFIX - 1;
+    const char *first = strstr(text.c_str(), ACTION_PAGE_SUFFIX);
+    return length > suffix && first && (size_t)(first - text.c_str()) == length - suffix;
 }
 
-// A command that names a page file: longer than the suffix and whose first ".pelm" ends it.
-static int action_names_page(const char *command)
+// Tells the user that command (the name put in) could not be started, naming it.
+static void action_report_failure(const char *command, const char *name, int result)
 {
-    const size_t length = strlen(command), suffix = sizeof ACTION_PAGE_SUFFIX - 1;
-    const char *first = strstr(command, ACTION_PAGE_SUFFIX);
-    return length > suffix && first && (size_t)(first - command) == length - suffix;
+    std::string text(RUN_WORDS_TEXT, '\0');
+    if (run_put_name(command, name, text.data(), RUN_WORDS_TEXT) != 0)
+        text = command;
+    std::string message(RUN_SHOWN_SIZE + 512, '\0');
+    run_failure_message(text.c_str(), result, message.data(), (int)message.size());
+    sys_message_box(message.c_str(), "Pelmora", SYS_MB_OK | SYS_MB_ICONEXCLAMATION);
 }
 
 int run_action(int i, int action)
@@ -91,31 +89,35 @@ int run_action(int i, int action)
     node_record *n = &node[i];
     if (action < 0 || action >= n->action_total || !n->actions[action])
         return 1;
-    std::vector<char> command(ACTION_RUN_SIZE);
-    utf8_copy(command.data(), n->actions[action]->command.c_str(), command.size());
-    action_substitute_name(command.data(), n->name);
     if (n->type == NODE_PAGE) {
         if (!n->actions[0])
             return 1;
-        // Copies: opening the page replaces the node table the action lives in.
-        const std::string file = n->actions[0]->command;
-        char title[NODE_NAME_SIZE];
-        snprintf(title, sizeof title, "%s", n->name);
-        load_page(file.c_str(), title);
+        const std::string file = n->actions[0]->command, title = n->name;
+        load_page(file.c_str(), title.c_str());
         return 0;
     }
     if (n->type != NODE_OBJECT)
         return 1;
-    if (action_names_page(command.data())) {
-        const std::string file = n->actions[action]->command;
-        char title[sizeof n->actions[action]->name];
-        snprintf(title, sizeof title, "%s", n->actions[action]->name);
-        load_page(file.c_str(), title);
+    // Copies: opening a page replaces the node table the action lives in.
+    const std::string command = n->actions[action]->command, name = n->name;
+    if (action_names_page(command.c_str(), name.c_str())) {
+        const std::string title = n->actions[action]->name;
+        load_page(command.c_str(), title.c_str());
         return 0;
     }
-    if (run_program(command.data()) == 0)
+    const int result = run_program_named(command.c_str(), name.c_str());
+    if (result == RUN_STARTED)
         return 0;
-    sys_message_box(ACTION_START_FAILED, "Pelmora", SYS_MB_OK | SYS_MB_ICONEXCLAMATION);
+    action_report_failure(command.c_str(), name.c_str(), result);
+    return 1;
+}
+
+int action_watch_poll()
+{
+    char command[RUN_SHOWN_SIZE];
+    if (run_watch_poll(command, sizeof command) == 0)
+        return 0;
+    action_report_failure(command, nullptr, RUN_FAILED);
     return 1;
 }
 

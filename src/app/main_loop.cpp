@@ -2,6 +2,7 @@
 // procedure), then the 100 ms hover poll and the 25 ms scene steps with their catch-up, and a
 // forced redraw after 26 quiet steps. Between deadlines the loop waits for events instead of
 // spinning.
+#include "app/actions.h"
 #include "app/input.h"
 #include "app/editing.h"
 #include "app/pelmora.h"
@@ -183,7 +184,7 @@ void app_main_loop()
             }
             if (!app_run_due_work(timer_get_time_ms(&frame_timer))) {
                 // After the dialog's own loop the step clock starts afresh.
-                if (app_update_offer((uint32_t)time(nullptr)))
+                if (app_update_offer((uint32_t)time(nullptr)) || action_watch_poll())
                     break;
                 evq_pump(app_time_to_next_deadline());
             }

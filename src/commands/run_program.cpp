@@ -9,6 +9,7 @@
 #include "commands/desktop_entry.h"
 #include "platform/process.h"
 #include "support/spawn.h"
+#include "support/timer.h"
 #include "support/utf8.h"
 #include <cctype>
 #include <climits>
@@ -165,6 +166,111 @@ static int run_search_roots(const char *name, char *out)
     return 1;
 }
 
+// ---- watching the desktop's open -------------------------------------------------------
+// The handler reports a target it cannot open (an unknown scheme, a document type without
+// an application) only by its exit status, seconds later. Each open is remembered with
+// the command it came from; the main loop asks run_watch_poll, which never blocks.
+
+struct run_watch_entry {
+    int watch;            // the platform's id; -1 free
+    uint32_t started_ms;
+    char command[RUN_SHOWN_SIZE];
+};
+
+static run_watch_entry run_watches[RUN_WATCH_MAX] = {
+    {-1, 0, ""}, {-1, 0, ""}, {-1, 0, ""}, {-1, 0, ""}, {-1, 0, ""}, {-1, 0, ""}, {-1, 0, ""}, {-1, 0, ""}};
+static_assert(sizeof run_watches / sizeof run_watches[0] == RUN_WATCH_MAX, "every watch starts free");
+
+static uint32_t run_watch_clock_default() { return timer_get_time_ms(&frame_timer); }
+uint32_t (*run_watch_clock)() = run_watch_clock_default;
+
+// The oldest watch makes room when all are taken: it has had the longest to answer.
+static run_watch_entry *run_watch_free_entry()
+{
+    run_watch_entry *oldest = &run_watches[0];
+    for (run_watch_entry &w : run_watches) {
+        if (w.watch < 0)
+            return &w;
+        if ((int32_t)(w.started_ms - oldest->started_ms) < 0)
+            oldest = &w;
+    }
+    platform_shell_open_forget(oldest->watch);
+    oldest->watch = -1;
+    return oldest;
+}
+
+static int run_open(const char *target, const char *shown)
+{
+    int watch = -1;
+    if (platform_shell_open_watched(target, &watch) != 0)
+        return 1;
+    if (watch >= 0) {
+        run_watch_entry *w = run_watch_free_entry();
+        w->watch = watch;
+        w->started_ms = run_watch_clock();
+        run_shown_command(shown, w->command, sizeof w->command);
+    }
+    return 0;
+}
+
+int run_watch_poll(char *command, int cap)
+{
+    const uint32_t now = run_watch_clock();
+    for (run_watch_entry &w : run_watches) {
+        if (w.watch < 0)
+            continue;
+        int status = platform_shell_open_status(w.watch);
+        if (status < 0 && now - w.started_ms < RUN_WATCH_MS)
+            continue;
+        if (status < 0)
+            platform_shell_open_forget(w.watch);
+        const int failed = status > 0 && now - w.started_ms <= RUN_WATCH_MS;
+        w.watch = -1;
+        if (failed) {
+            utf8_copy(command, w.command, (size_t)cap);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void run_watch_reset()
+{
+    for (run_watch_entry &w : run_watches) {
+        if (w.watch >= 0)
+            platform_shell_open_forget(w.watch);
+        w.watch = -1;
+    }
+}
+
+// ---- failure messages -----------------------------------------------------------------
+
+#define RUN_FAILED_FIRST_LINE "Pelmora failed to execute the action."
+const char RUN_FAILED_TEXT[] =
+    RUN_FAILED_FIRST_LINE "\n\nMake sure that you have specified the full path to the executable.";
+
+void run_shown_command(const char *command, char *out, int cap)
+{
+    const size_t length = strlen(command);
+    const size_t keep = utf8_cut(command, length, RUN_SHOWN_MAX, (size_t)cap - 4);
+    memcpy(out, command, keep);
+    if (keep < length)
+        memcpy(out + keep, "\xe2\x80\xa6", 3);   // an ellipsis
+    out[keep + (keep < length ? 3 : 0)] = 0;
+}
+
+void run_failure_message(const char *command, int result, char *out, int cap)
+{
+    char shown[RUN_SHOWN_SIZE];
+    run_shown_command(command, shown, sizeof shown);
+    if (result == RUN_TOO_LONG)
+        snprintf(out, (size_t)cap,
+                 "%s\n\nThe command is too long: %zu characters, and at most %d can be run.\n\n%s",
+                 RUN_FAILED_FIRST_LINE, utf8_count(command, strlen(command)), ACTION_COMMAND_MAX, shown);
+    else
+        snprintf(out, (size_t)cap, "%s\n\n%s", RUN_FAILED_TEXT, shown);
+}
+
 // ---- desktop entries ------------------------------------------------------------------
 
 static int run_entry_get(const desktop_entry *entry, const char *key, char *out, int cap)
@@ -210,7 +316,8 @@ static int run_entry_command(const desktop_entry *entry, const char *const *extr
     return 0;
 }
 
-static int run_entry_start_parsed(const desktop_entry *entry, const char *const *extra, int extra_total)
+static int run_entry_start_parsed(const desktop_entry *entry, const char *const *extra, int extra_total,
+                                  const char *shown)
 {
     char type[32];
     if (run_entry_get(entry, "Type", type, sizeof type) != 0)
@@ -221,7 +328,7 @@ static int run_entry_start_parsed(const desktop_entry *entry, const char *const 
         char url[RUN_WORDS_TEXT];
         if (run_entry_get(entry, "URL", url, sizeof url) != 0 || !url[0])
             return 1;
-        return platform_shell_open(url);
+        return run_open(url, shown);
     }
     if (strcmp(type, "Application") != 0)
         return 1;
@@ -244,7 +351,7 @@ int run_desktop_entry(const char *path, const char *const *extra, int extra_tota
     desktop_entry entry;
     if (desktop_entry_read(path, &entry) != 0)
         return 1;
-    int result = run_entry_start_parsed(&entry, extra, extra_total);
+    int result = run_entry_start_parsed(&entry, extra, extra_total, path);
     desktop_entry_free(&entry);
     return result;
 }
@@ -287,7 +394,7 @@ static int run_file_url_path(const char *url, char *out)
             c = (char)(run_hex(p[1]) * 16 + run_hex(p[2]));
             p += 2;
         }
-        if (n >= RUN_TEXT_MAX)
+        if (n + 1 >= PATH_MAX)
             return 1;
         out[n++] = c;
     }
@@ -298,77 +405,84 @@ static int run_file_url_path(const char *url, char *out)
 // The desktop's "open" for what the command names: an existing local path (made absolute,
 // so the handler never takes it for an option), or an address with a scheme whose
 // "file:" form must name an existing file. A local path that does not exist fails.
-static int run_shell_open(const char *target)
+// shown is the command reported when the handler fails later.
+static int run_shell_open(const char *target, const char *shown)
 {
     if (run_path_exists(target)) {
         char absolute[PATH_MAX];
         if (!realpath(target, absolute))
             return 1;
-        return platform_shell_open(absolute);
+        return run_open(absolute, shown);
     }
     if (!run_has_scheme(target))
         return 1;
     if (strncasecmp(target, "file:", 5) == 0) {
-        char local[RUN_TEXT_MAX + 1];
+        char local[PATH_MAX];
         if (run_file_url_path(target, local) != 0 || !run_path_exists(local))
             return 1;
     }
-    return platform_shell_open(target);
+    return run_open(target, shown);
 }
 
-// A bare program name found under the search roots, started with the argument part.
-static int run_start_found(const char *command)
+// A bare program name found under the search roots, started with the other words.
+static int run_start_found(run_words *words)
 {
-    char program[RUN_TEXT_MAX + 1], arguments[RUN_TEXT_MAX + 1], found[RUN_TEXT_MAX + 1];
-    command_line_seperate(command, program, arguments);
-    if (run_search_roots(program, found) != 0)
+    char found[RUN_TEXT_MAX + 1];
+    if (run_search_roots(words->word[0], found) != 0)
         return 1;
-    run_words *words = (run_words *)malloc(sizeof(run_words));
-    if (!words)
-        return 1;
-    int result = 1;
-    if (run_split_command(arguments, words) == 0 && words->total < RUN_MAX_WORDS) {
-        memmove(&words->word[1], &words->word[0], sizeof(words->word[0]) * (size_t)(words->total + 1));
-        words->word[0] = found;
-        result = platform_process_start(words->word, nullptr);
-    }
-    free(words);
-    return result;
+    words->word[0] = found;
+    return platform_process_start(words->word, nullptr);
 }
 
 static int run_command_words(const char *command, run_words *words)
 {
-    if (run_split_command(command, words) != 0 || words->total == 0)
+    if (words->total == 0)
         return 1;
     if (desktop_entry_is_entry(words->word[0]))
         return run_desktop_entry(words->word[0], words->word + 1, words->total - 1);
     if (platform_process_start(words->word, nullptr) == 0)
         return 0;
-    if (!strchr(command, '/') && run_start_found(command) == 0)
+    if (!strchr(command, '/') && run_start_found(words) == 0)
         return 0;
     // A command of one word (a quoted path with spaces among them) is opened without its
     // quotes; any other is opened as it was given.
-    return run_shell_open(words->total == 1 ? words->word[0] : command);
+    return run_shell_open(words->total == 1 ? words->word[0] : command, command);
+}
+
+// The command with the name put in (text, for addresses, page names and the desktop's
+// open) and split with the name as whole words.
+static int run_named(const char *command, const char *name, char *text, run_words *words)
+{
+    if (run_put_name(command, name, text, RUN_WORDS_TEXT) != 0)
+        return RUN_FAILED;
+    if (is_url(text) == 0) {
+        run_open(text, text);
+        return RUN_STARTED;
+    }
+    if (strstr(text, ".pelm"))
+        return RUN_FAILED;
+    if (run_split_command_named(command, name, words) != 0)
+        return RUN_FAILED;
+    return run_command_words(text, words) == 0 ? RUN_STARTED : RUN_FAILED;
+}
+
+int run_program_named(const char *command, const char *name)
+{
+    if (!command[0])
+        return RUN_STARTED;
+    if (utf8_count(command, strlen(command)) > (size_t)ACTION_COMMAND_MAX)
+        return RUN_TOO_LONG;
+    char *text = (char *)malloc(RUN_WORDS_TEXT);
+    run_words *words = (run_words *)malloc(sizeof(run_words));
+    int result = text && words ? run_named(command, name, text, words) : RUN_FAILED;
+    free(words);
+    free(text);
+    return result;
 }
 
 int run_program(const char *command)
 {
-    char text[RUN_TEXT_MAX + 1];
-    utf8_copy(text, command, sizeof text);
-    if (!text[0])
-        return 0;
-    if (is_url(text) == 0) {
-        platform_shell_open(text);
-        return 0;
-    }
-    if (strstr(text, ".pelm"))
-        return 1;
-    run_words *words = (run_words *)malloc(sizeof(run_words));
-    if (!words)
-        return 1;
-    int result = run_command_words(text, words);
-    free(words);
-    return result;
+    return run_program_named(command, nullptr);
 }
 
 // ---- substitution ---------------------------------------------------------------------

@@ -5,6 +5,7 @@
 // substitution. Plain data level: no GL, no toolkit.
 #pragma once
 #include "commands/run_words.h"
+#include <cstdint>
 
 constexpr int RUN_TEXT_MAX = 260;   // characters of a command, program, argument part, path
 
@@ -39,14 +40,55 @@ struct run_search_root {
 extern const run_search_root *run_program_roots;
 extern int run_program_root_total;
 
-// Starts a command (cut to 260 characters). Web addresses go to the desktop's handler
-// and count as started; a command containing ".pelm" is refused; a desktop entry starts
-// its application; otherwise the words start as a program (PATH searched), then a bare
-// name is looked for under run_program_roots, and last the desktop opens the text as a
-// document, folder or address, failing for a local path that does not exist. No shell
-// ever reads the command. 0 something was started, 1 failure. Returns as soon as the
-// program is executed: it is never waited for.
+// What starting a command gives.
+enum { RUN_STARTED = 0, RUN_FAILED = 1, RUN_TOO_LONG = 2 };
+
+// Starts a command whole: one of more than ACTION_COMMAND_MAX characters is refused
+// (RUN_TOO_LONG), never cut. The name, when not null, is put for the name variable
+// ("$NAME", see run_split_command_named): as one word where the variable stands alone,
+// joining its word where it stands inside one. Then web addresses go to the desktop's
+// handler and count as started; a command containing ".pelm" is refused; a desktop
+// entry starts its application; otherwise the words start as a program (PATH searched),
+// then a bare name is looked for under run_program_roots, and last the desktop opens
+// the text as a document, folder or address, failing for a local path that does not
+// exist. No shell ever reads the command. Returns as soon as the program is executed:
+// it is never waited for. A handler of the desktop's open is watched (run_watch_poll).
+int run_program_named(const char *command, const char *name);
+
+// run_program_named without a name: the variable stays as written.
 int run_program(const char *command);
+
+// ---- failure messages -----------------------------------------------------------------
+// The text shown when an action's command could not be started.
+extern const char RUN_FAILED_TEXT[];
+
+// Characters of a command shown below a failure; a longer one ends in an ellipsis.
+constexpr int RUN_SHOWN_MAX = 260;
+constexpr int RUN_SHOWN_SIZE = 4 * RUN_SHOWN_MAX + 4;
+
+// command cut for showing (RUN_SHOWN_MAX characters and an ellipsis) into out (cap bytes).
+void run_shown_command(const char *command, char *out, int cap);
+
+// The message for a command that gave result (RUN_FAILED or RUN_TOO_LONG) into out:
+// the failure text (for a command too long, why instead of the advice about the path),
+// and below it the command that failed.
+void run_failure_message(const char *command, int result, char *out, int cap);
+
+// ---- watching the desktop's open --------------------------------------------------------
+// A handler that exits with a non-zero status within RUN_WATCH_MS of its start failed to
+// open what the command named. At most RUN_WATCH_MAX are watched; the oldest makes room.
+constexpr int RUN_WATCH_MAX = 8;
+constexpr uint32_t RUN_WATCH_MS = 10000;
+
+// The clock of the watches (the frame timer's milliseconds); tests swap it.
+extern uint32_t (*run_watch_clock)();
+
+// Never blocks. 1 when a watched handler failed, with the command it came from (cut for
+// showing) in out (cap bytes); 0 when none did. Watches past RUN_WATCH_MS are dropped.
+int run_watch_poll(char *command, int cap);
+
+// Drops every watch (the handlers run on unwatched).
+void run_watch_reset();
 
 // Replaces every occurrence of name in text by value, in place; the result is cut (on a
 // character boundary) to size - 1 bytes. The search resumes behind each replacement, so

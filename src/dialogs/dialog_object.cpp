@@ -112,25 +112,33 @@ int dialog_object_delete_selected(dialog_object_state *s)
     return action_tree_delete_selected(&s->actions);
 }
 
+// The name as the Details page's field holds it.
+static void dialog_object_typed_name(const char *name, char *typed)
+{
+    utf8_copy_field(typed, NODE_NAME_SIZE, name, NODE_NAME_MAX);
+}
+
 void dialog_object_test_text(const char *command, const char *name, char *out)
 {
-    static const char *const variables[] = {"$NAME", "$name", "${NAME}", "${name}"};
     char typed[NODE_NAME_SIZE];
-    utf8_copy_field(typed, sizeof typed, name, NODE_NAME_MAX);
-    utf8_copy(out, command, RUN_TEXT_MAX + 1);
-    for (const char *v : variables)
-        variable_substitute(out, v, typed, RUN_TEXT_MAX + 1);
+    dialog_object_typed_name(name, typed);
+    char text[RUN_WORDS_TEXT];
+    if (run_put_name(command, typed, text, sizeof text) != 0)
+        utf8_copy(text, command, sizeof text);
+    utf8_copy(out, text, RUN_TEXT_MAX + 1);
 }
 
 int dialog_object_test(const char *command, const char *name)
 {
-    char text[RUN_TEXT_MAX + 1];
-    dialog_object_test_text(command, name, text);
-    if (!text[0] || run_program(text) == 0)
+    char typed[NODE_NAME_SIZE];
+    dialog_object_typed_name(name, typed);
+    const int result = run_program_named(command, typed);
+    if (!command[0] || result == RUN_STARTED)
         return 0;
-    sys_message_box("Pelmora failed to execute the action.\n\n"
-                    "Make sure that you have specified the full path to the executable.",
-                    "Pelmora", SYS_MB_OK | SYS_MB_ICONEXCLAMATION);
+    char text[RUN_TEXT_MAX + 1], message[RUN_SHOWN_SIZE + 512];
+    dialog_object_test_text(command, name, text);
+    run_failure_message(text, result, message, sizeof message);
+    sys_message_box(message, "Pelmora", SYS_MB_OK | SYS_MB_ICONEXCLAMATION);
     return 1;
 }
 

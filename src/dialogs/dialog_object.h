@@ -37,10 +37,12 @@ int dialog_object_confirm(dialog_object_state *s);
 // Delete: a submenu holding items asks once first ("No" keeps everything). 0 deleted, 1 kept.
 int dialog_object_delete_selected(dialog_object_state *s);
 
-// The command Test starts: command with "$NAME", "$name", "${NAME}", "${name}" replaced by
-// name, into out (261 bytes).
+// The command Test starts, as text: command with every spelling of the name variable
+// replaced by name (cut to a node name's length), into out (261 bytes, cut there).
 void dialog_object_test_text(const char *command, const char *name, char *out);
-// Test: starts that command. 0 started or nothing to start; 1 it failed (after the message).
+// Test: starts command with that name as a whole argument where the variable stands alone
+// (run_program_named). 0 started or nothing to start; 1 it failed (after the message,
+// which names the command).
 int dialog_object_test(const char *command, const char *name);
 
 // Browse: where the file chooser starts for the command in the edit, and the arguments

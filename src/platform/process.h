@@ -13,6 +13,18 @@ int platform_process_start(const char *const *argv, const char *folder);
 // "file:"), to the desktop's handler. 0 handed over, 1 no handler could be started.
 int platform_shell_open(const char *target);
 
+// platform_shell_open that keeps watching the handler: *watch becomes an id for
+// platform_shell_open_status, or -1 when this handler cannot be watched (its answer
+// was final). Every id is given back by a status of 0 or more, or by forget.
+int platform_shell_open_watched(const char *target, int *watch);
+
+// Never blocks: -1 while the handler of watch runs; once it has ended, its exit status
+// (128 + the signal for one killed by a signal), and the id is free again.
+int platform_shell_open_status(int watch);
+
+// Stops watching: the handler runs on and is reaped unseen; the id is free.
+void platform_shell_open_forget(int watch);
+
 // The default web browser: the path of its desktop entry (ending in ".desktop") or of its
 // program, into out (cap bytes). 0 found, 1 none is set up.
 int platform_default_browser(char *out, int cap);

@@ -14,6 +14,20 @@
 // Costs one clone and exec; nothing waits for the program itself.
 int spawn_detached(const char *const *argv, const char *folder);
 
+// spawn_detached, with the child's end watched: *watch becomes an id for
+// spawn_watch_status, or -1 when the start failed or the child runs unwatched (every id
+// in use). The helper thread that reaps the child records its status; nothing waits for
+// it. Results as spawn_detached.
+constexpr int SPAWN_WATCH_MAX = 16;
+int spawn_watched(const char *const *argv, const char *folder, int *watch);
+
+// Never blocks: -1 while the child of watch runs, else its exit status (128 + the signal
+// for a child killed by a signal) and the id is free again. -2 for an id not in use.
+int spawn_watch_status(int watch);
+
+// Stops watching: the child is reaped unseen when it ends, and then the id is free.
+void spawn_watch_forget(int watch);
+
 // Finds a program: a name with "/" must itself be an executable regular file; a bare name
 // is searched in the folders of PATH in order (empty entries, which would mean the
 // current folder, are skipped; with PATH unset "/usr/local/bin:/usr/bin:/bin"). Writes the

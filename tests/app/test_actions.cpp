@@ -10,6 +10,7 @@
 #include "app/input.h"
 #include "app/menus.h"
 #include "app/pelmora.h"
+#include "commands/run_program.h"
 #include "menus/menu_build.h"
 #include "page/node.h"
 #include "platform/null/menus_null.h"
@@ -119,7 +120,7 @@ TEST_F(Actions, CommandsOfObjects)
         const char *started;   // the starts and opens recorded
         const char *title;     // the page on screen afterwards
         int depth;
-        const char *boxes;
+        const char *boxes;   // "*": the start failure, naming the command as run
     } cases[] = {
         {"Todo", "notes $NAME.txt", "", 0, "start notes Todo.txt;", "Home", 0, ""},
         {"Todo", "notes $name ${NAME} ${name} $NAME", "", 0, "start notes Todo Todo Todo Todo;", "Home", 0, ""},
@@ -129,6 +130,12 @@ TEST_F(Actions, CommandsOfObjects)
         {"Box", "/nonexistent/program --flag", "", 1, "start /nonexistent/program --flag;", "Home", 0, "*"},
         // The page test looks at the substituted text but opens the stored one.
         {"sub", "$NAME.pelm", "Named", 0, "", "Home", 0, "Failed to open page file.|"},
+        // Nothing but the suffix names no page, and a command with it is never started.
+        {"Box", ".pelm", "Dot", 1, "", "Home", 0, "*"},
+        {"", "$NAME.pelm", "Dot", 1, "", "Home", 0, "*"},
+        // The name is one argument, and the failure names the command with the name in it.
+        {"-rf My \"Files\"", "/nonexistent/program $NAME", "", 1, "start /nonexistent/program -rf My \"Files\";",
+         "Home", 0, "*"},
     };
     for (auto &c : cases) {
         SetUp();
@@ -139,7 +146,11 @@ TEST_F(Actions, CommandsOfObjects)
         EXPECT_EQ(started(), c.started) << c.command;
         EXPECT_STREQ(scene_page_title, c.title) << c.command;
         EXPECT_EQ(scene_stack_depth, c.depth) << c.command;
-        EXPECT_EQ(boxes(), strcmp(c.boxes, "*") == 0 ? std::string(START_FAILED) + "|" : c.boxes) << c.command;
+        std::string as_run = c.command;
+        for (size_t at; (at = as_run.find("$NAME")) != std::string::npos;)
+            as_run.replace(at, 5, c.name);
+        EXPECT_EQ(boxes(), strcmp(c.boxes, "*") == 0 ? std::string(START_FAILED) + "\n\n" + as_run + "|" : c.boxes)
+            << c.command;
         if (c.depth == 1) {
             EXPECT_STREQ(scene_stack[0].title, "Home");
         }
@@ -155,6 +166,20 @@ TEST_F(Actions, PageObjectsLabelsAndIndicesOutOfRange)
     const int object = add_node(NODE_OBJECT, "Obj");
     add_action(object, "notes");
 
+    // A slot one past the list that still holds a startable action (as a shortened list
+    // leaves it) is not part of the list.
+    const int shortened = add_node(NODE_OBJECT, "Short");
+    add_action(shortened, "notes kept");
+    add_action(shortened, "notes beyond");
+    node[shortened].action_total = 1;
+    process_null_add_startable("notes");
+    const int shortened_page = add_node(NODE_PAGE, "Short page");
+    add_action(shortened_page, "sub.pelm");
+    node[shortened_page].action_total = 0;
+
+    EXPECT_EQ(run_action(shortened, 1), 1);
+    EXPECT_EQ(run_action(shortened_page, 0), 1);
+    EXPECT_EQ(scene_stack_depth, 0);
     EXPECT_EQ(run_action(label, 0), 1);
     EXPECT_EQ(run_action(object, 1), 1);
     EXPECT_EQ(run_action(object, -1), 1);
@@ -174,6 +199,30 @@ TEST_F(Actions, PageObjectsLabelsAndIndicesOutOfRange)
     EXPECT_EQ(run_action(page_again, 0), 0);
     EXPECT_STREQ(scene_page_title, "Games");
     EXPECT_EQ(scene_stack_depth, 1);
+}
+
+TEST_F(Actions, AnOpenThatFailsLaterIsReportedWithItsCommand)
+{
+    struct {
+        const char *command;
+        int exit;
+        const char *boxes;
+    } cases[] = {
+        {"mailto:$NAME", 4, "mailto:Ann"},
+        {"mailto:$NAME", 0, ""},
+    };
+    for (auto &c : cases) {
+        SetUp();
+        run_watch_reset();
+        process_null_open_exit = c.exit;
+        const int n = add_node(NODE_OBJECT, "Ann");
+        add_action(n, c.command);
+        EXPECT_EQ(run_action(n, 0), 0);
+        EXPECT_EQ(sys_null_box_total, 0);   // nothing is said before the handler has answered
+        EXPECT_EQ(action_watch_poll(), c.boxes[0] ? 1 : 0);
+        EXPECT_EQ(action_watch_poll(), 0);
+        EXPECT_EQ(boxes(), c.boxes[0] ? std::string(START_FAILED) + "\n\n" + c.boxes + "|" : "") << c.exit;
+    }
 }
 
 TEST_F(Actions, AFullPageStackKeepsThePage)
@@ -262,7 +311,7 @@ TEST_F(Actions, ANameWithShellCharactersArrivesAsPlainWords)
     EXPECT_EQ(run_action(n, 0), 0);
     for (int i = 0; i < 1000 && !fs::exists(out); i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(read_text(out), "[a;touch]\n[PWNED|`id`>x]\n");
+    EXPECT_EQ(read_text(out), "[a;touch PWNED|`id`>x]\n");   // one argument, read by no shell
     EXPECT_FALSE(fs::exists(folder.file("PWNED")));
     EXPECT_FALSE(fs::exists(folder.file("x")));
     ASSERT_EQ(chdir(cwd), 0);

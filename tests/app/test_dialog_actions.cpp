@@ -391,6 +391,7 @@ TEST(ActionTest, StartsTheCommandWithTheNameOrSaysItFailed)
     EXPECT_EQ(dialog_object_test((dir.path + "/missing/program").c_str(), "typed"), 1);
     ASSERT_EQ(sys_null_box_total, 1);
     EXPECT_NE(strstr(sys_null_boxes[0].text, "failed to execute the action"), nullptr);
+    EXPECT_NE(strstr(sys_null_boxes[0].text, (dir.path + "/missing/program").c_str()), nullptr);
     process_null_reset();
 }
 

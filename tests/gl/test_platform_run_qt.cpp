@@ -1,8 +1,9 @@
 // Tests of the Qt platform's icons and shell services for real: a picture file and a
 // document's icon as pixels, the default browser from mimeapps.list, and "open" handed
-// to the xdg-open found along PATH (a recording stand-in here).
+// to the xdg-open found along PATH (a recording stand-in here), whose exit is watched.
 #include <gtest/gtest.h>
 
+#include "commands/run_program.h"
 #include "platform/icons.h"
 #include "platform/process.h"
 #include "test_env.h"
@@ -76,6 +77,74 @@ TEST(PlatformQtProcess, OpenHandsTheTargetToXdgOpen)
     for (int i = 0; i < 1000 && !std::filesystem::exists(marker); i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(read_text(marker), "[/home/u/My Letter.odt]");
+}
+
+// The status the watched xdg-open ends with, waited for at most ten seconds; -1 when it
+// has not ended by then.
+int platform_run_wait_status(int watch)
+{
+    for (int i = 0; i < 1000; i++) {
+        int status = platform_shell_open_status(watch);
+        if (status >= 0)
+            return status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+}
+
+TEST(PlatformQtProcess, TheExitOfAWatchedXdgOpenIsSeen)
+{
+    test_temp_folder tmp;
+    test_env env;
+    env.set("PATH", tmp.file("bin") + ":/usr/bin:/bin");
+    struct {
+        const char *script;
+        int status;
+    } cases[] = {
+        {"exit 4", 4},
+        {"exit 0", 0},
+        {"kill -9 $$", 128 + 9},
+        {"[ \"$1\" = 'mailto:a b' ] || exit 9; exit 3", 3},
+    };
+    for (auto &c : cases) {
+        write_text(tmp.file("bin/xdg-open"), std::string("#!/bin/sh\n") + c.script + "\n");
+        chmod(tmp.file("bin/xdg-open").c_str(), 0755);
+        int watch = -1;
+        ASSERT_EQ(platform_shell_open_watched("mailto:a b", &watch), 0) << c.script;
+        ASSERT_GE(watch, 0) << c.script;
+        EXPECT_EQ(platform_run_wait_status(watch), c.status) << c.script;
+    }
+    // One still running is let go; its id serves again.
+    write_text(tmp.file("bin/xdg-open"), "#!/bin/sh\nsleep 2\nexit 4\n");
+    int first = -1, again = -1;
+    ASSERT_EQ(platform_shell_open_watched("mailto:x", &first), 0);
+    EXPECT_EQ(platform_shell_open_status(first), -1);
+    platform_shell_open_forget(first);
+    EXPECT_EQ(platform_shell_open_status(first), 0);   // nothing more to say
+    write_text(tmp.file("bin/xdg-open"), "#!/bin/sh\nexit 5\n");
+    ASSERT_EQ(platform_shell_open_watched("mailto:x", &again), 0);
+    EXPECT_EQ(platform_run_wait_status(again), 5);
+}
+
+TEST(PlatformQtProcess, AnActionWhoseXdgOpenExitsFourIsReportedWithItsCommand)
+{
+    test_temp_folder tmp;
+    test_env env;
+    env.set("PATH", tmp.file("bin") + ":/usr/bin:/bin");
+    write_text(tmp.file("bin/xdg-open"), "#!/bin/sh\nexit 4\n");
+    chmod(tmp.file("bin/xdg-open").c_str(), 0755);
+    run_watch_reset();
+    ASSERT_EQ(run_program_named("mailto:$NAME", "someone"), RUN_STARTED);
+    char command[RUN_SHOWN_SIZE] = "";
+    int failed = 0;
+    for (int i = 0; i < 1000 && !failed; i++) {
+        failed = run_watch_poll(command, sizeof command);
+        if (!failed)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(failed, 1);
+    EXPECT_STREQ(command, "mailto:someone");
+    EXPECT_EQ(run_watch_poll(command, sizeof command), 0);
 }
 
 }  // namespace

@@ -9,9 +9,11 @@
 #include "platform/null/process_null.h"
 #include "support/key_file.h"
 #include "support/spawn.h"
+#include "support/utf8.h"
 #include "test_env.h"
 #include "test_files.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -151,6 +153,69 @@ TEST(RunVariableSubstitute, ReplacesEveryOccurrenceOnce)
         snprintf(text, sizeof text, "%s", c.text);
         variable_substitute(text, c.name, c.value, c.size);
         EXPECT_STREQ(text, c.result) << c.text << " / " << c.value;
+    }
+}
+
+// ---- the name variable --------------------------------------------------------------------
+
+words_t split_named(const std::string &command, const std::string &name)
+{
+    run_words *w = new run_words;
+    EXPECT_EQ(run_split_command_named(command.c_str(), name.c_str(), w), 0) << command << " / " << name;
+    words_t out(w->word, w->word + w->total);
+    delete w;
+    return out;
+}
+
+TEST(RunSplitCommandNamed, TheNameIsOneWordOrJoinsItsWordAndIsNeverSplit)
+{
+    const std::string names[] = {
+        "a b \"c d\" $(x) ;e", "--delete", "-rf /", "O'Brien & \"\"\"Sons\"", "", "$NAME ${name}", "tab\there", "Grüße",
+    };
+    for (const std::string &name : names) {
+        struct {
+            std::string command;
+            words_t words;
+        } cases[] = {
+            {"prog $NAME", {"prog", name}},
+            {"prog $name --x ${NAME} ${name}", {"prog", name, "--x", name, name}},
+            {"prog --to=$NAME", {"prog", "--to=" + name}},
+            {"prog \"$NAME.txt\" \"my $NAME\"", {"prog", name + ".txt", "my " + name}},
+            {"prog $NAMES", {"prog", name + "S"}},
+            {"$NAME", {name}},
+            {"prog $NAME$NAME", {"prog", name + name}},
+            {"prog \"\" $NAME", {"prog", name}},   // an empty quoted word is still dropped
+        };
+        for (auto &c : cases)
+            EXPECT_EQ(split_named(c.command, name), c.words) << c.command << " / " << name;
+    }
+    // Without a name the variable is plain text.
+    EXPECT_EQ(split_named("prog $NAME", "$NAME"), (words_t{"prog", "$NAME"}));
+    run_words *w = new run_words;
+    ASSERT_EQ(run_split_command_named("prog $NAME", nullptr, w), 0);
+    EXPECT_EQ(words_t(w->word, w->word + w->total), (words_t{"prog", "$NAME"}));
+    delete w;
+}
+
+TEST(RunPutName, OnePassAndNeverCut)
+{
+    struct {
+        const char *command, *name;
+        int cap, result;
+        const char *text;
+    } cases[] = {
+        {"notes $NAME.txt", "Todo", 64, 0, "notes Todo.txt"},
+        {"a $name ${NAME} ${name} $NAMEx", "n", 64, 0, "a n n n nx"},
+        {"$NAME $name", "$name", 64, 0, "$name $name"},   // an inserted spelling stays
+        {"$NAME", "a b", 4, 0, "a b"},
+        {"$NAME", "a b", 3, 1, ""},   // does not fit: nothing, never a cut command
+        {"plain", nullptr, 64, 0, "plain"},
+        {"$NAME", nullptr, 64, 0, "$NAME"},
+    };
+    for (auto &c : cases) {
+        char out[64] = "junk";
+        EXPECT_EQ(run_put_name(c.command, c.name, out, c.cap), c.result) << c.command;
+        EXPECT_STREQ(out, c.text) << c.command;
     }
 }
 
@@ -312,6 +377,200 @@ TEST_F(RunProgram, RootsAreSearchedInOrderAndHomeIsExpanded)
     }
 }
 
+TEST_F(RunProgram, TheNameArrivesAsOneArgumentOnEveryPath)
+{
+    make_program(tmp.file("roots/b/vendor/app/Tool"));
+    std::string tool = tmp.file("roots/b/vendor/app/Tool");
+    std::string entry = tmp.file("apps/edit.desktop");
+    write_text(entry, "[Desktop Entry]\nType=Application\nExec=editor %F --new\n");
+    const std::string names[] = {"a b \"c d\" $(x) ;e", "--delete", "-", "x;rm -rf ~"};
+    const int S = PROCESS_NULL_START, O = PROCESS_NULL_OPEN;
+    for (const std::string &name : names) {
+        struct call {
+            int kind;
+            words_t words;
+        };
+        struct {
+            std::string command;
+            std::vector<std::string> startable;
+            int result;
+            std::vector<call> calls;
+        } cases[] = {
+            {"editor $NAME", {"editor"}, 0, {{S, {"editor", name}}}},
+            {"editor -o \"${NAME}.txt\"", {"editor"}, 0, {{S, {"editor", "-o", name + ".txt"}}}},
+            {"tool $name", {tool}, 0, {{S, {"tool", name}}, {S, {tool, name}}}},
+            {entry + " $NAME", {"editor"}, 0, {{S, {"editor", name, "--new"}}}},
+            // The desktop's open gets the text as given, with the name in it.
+            {"mailto:$NAME", {}, 0, {{S, {"mailto:" + name}}, {O, {"mailto:" + name}}}},
+            {"https://host/?q=$NAME", {}, 0, {{O, {"https://host/?q=" + name}}}},
+        };
+        for (auto &c : cases) {
+            process_null_reset();
+            for (auto &startable : c.startable)
+                process_null_add_startable(startable.c_str());
+            EXPECT_EQ(run_program_named(c.command.c_str(), name.c_str()), c.result) << c.command << " / " << name;
+            ASSERT_EQ(process_null_call_total, (int)c.calls.size()) << c.command << " / " << name;
+            for (size_t i = 0; i < c.calls.size(); i++) {
+                EXPECT_EQ(process_null_calls[i].kind, c.calls[i].kind) << c.command << " call " << i;
+                EXPECT_EQ(call_words((int)i), c.calls[i].words) << c.command << " / " << name << " call " << i;
+            }
+        }
+    }
+}
+
+// A command of n characters: "editor " and an argument of two-byte letters.
+std::string run_command_of(int n)
+{
+    std::string command = "editor ";
+    while ((int)command.size() - 7 < 2 * (n - 7))
+        command += "\xc3\xa9";
+    return command;
+}
+
+TEST_F(RunProgram, ACommandTooLongIsRefusedNeverCut)
+{
+    process_null_add_startable("editor");
+    struct {
+        int characters;
+        int result;
+        int calls;
+    } cases[] = {
+        {ACTION_COMMAND_MAX + 1, RUN_TOO_LONG, 0},
+        {ACTION_COMMAND_MAX + 500, RUN_TOO_LONG, 0},
+        {ACTION_COMMAND_MAX, RUN_STARTED, 1},
+        {300, RUN_STARTED, 1},
+    };
+    for (auto &c : cases) {
+        process_null_call_total = 0;
+        std::string command = run_command_of(c.characters);
+        EXPECT_EQ(run_program(command.c_str()), c.result) << c.characters;
+        EXPECT_EQ(process_null_call_total, c.calls) << c.characters;
+    }
+    // Too long is too long with a name too, and an address is no exception.
+    process_null_call_total = 0;
+    std::string address = "https://host/" + std::string(ACTION_COMMAND_MAX, 'a');
+    EXPECT_EQ(run_program_named(address.c_str(), "x"), RUN_TOO_LONG);
+    EXPECT_EQ(process_null_call_total, 0);
+}
+
+TEST(RunFailureMessage, TheTextThenTheCommand)
+{
+    const std::string failed = RUN_FAILED_TEXT;
+    const std::string long_command = std::string(RUN_SHOWN_MAX, 'x') + "tail";
+    const std::string too_long = run_command_of(ACTION_COMMAND_MAX + 4);
+    struct {
+        std::string command;
+        int result;
+        std::string message;
+    } cases[] = {
+        {"gnome-calculator", RUN_FAILED, failed + "\n\ngnome-calculator"},
+        {"notes Grüße.txt", RUN_FAILED, failed + "\n\nnotes Grüße.txt"},
+        {long_command, RUN_FAILED, failed + "\n\n" + std::string(RUN_SHOWN_MAX, 'x') + "\xe2\x80\xa6"},
+        {too_long, RUN_TOO_LONG,
+         "Pelmora failed to execute the action.\n\nThe command is too long: 4100 characters, and at most 4096 can be "
+         "run.\n\n" +
+             too_long.substr(0, 7 + 2 * (RUN_SHOWN_MAX - 7)) + "\xe2\x80\xa6"},
+    };
+    for (auto &c : cases) {
+        char out[RUN_SHOWN_SIZE + 512];
+        run_failure_message(c.command.c_str(), c.result, out, sizeof out);
+        EXPECT_EQ(std::string(out), c.message) << c.command.substr(0, 40);
+    }
+    EXPECT_EQ(failed, "Pelmora failed to execute the action.\n\nMake sure that you have specified the full path to the "
+                      "executable.");
+}
+
+// ---- watching the desktop's open ------------------------------------------------------------
+
+uint32_t run_test_clock_ms = 0;
+uint32_t run_test_clock() { return run_test_clock_ms; }
+
+struct RunWatch : RunProgram {
+    void SetUp() override
+    {
+        RunProgram::SetUp();
+        run_watch_reset();
+        run_test_clock_ms = 5000;
+        run_watch_clock = run_test_clock;
+    }
+    void TearDown() override
+    {
+        run_watch_reset();
+        run_watch_clock = saved_clock;
+        RunProgram::TearDown();
+    }
+    uint32_t (*saved_clock)() = run_watch_clock;
+    std::string poll()
+    {
+        char command[RUN_SHOWN_SIZE];
+        return run_watch_poll(command, sizeof command) ? command : "";
+    }
+};
+
+TEST_F(RunWatch, AHandlerThatFailsWithinTenSecondsIsReportedWithItsCommand)
+{
+    struct {
+        const char *command;
+        int exit;         // the handler's status; -1 still running
+        uint32_t ended;   // ms after the start when a running one ends (with status 4)
+        std::string reported;
+    } cases[] = {
+        {"mailto:someone", 4, 0, "mailto:someone"},
+        {"https://host/x", 3, 0, "https://host/x"},
+        {"mailto:someone", 0, 0, ""},
+        {"mailto:someone", -1, RUN_WATCH_MS - 1, "mailto:someone"},
+        {"mailto:someone", -1, RUN_WATCH_MS + 1, ""},
+    };
+    for (auto &c : cases) {
+        process_null_reset();
+        run_test_clock_ms = 5000;
+        process_null_open_exit = c.exit;
+        EXPECT_EQ(run_program(c.command), 0) << c.command;
+        ASSERT_EQ(process_null_watches_in_use(), 1) << c.command;
+        if (c.exit < 0) {
+            EXPECT_EQ(poll(), "") << c.command;   // running: nothing yet
+            run_test_clock_ms += c.ended;
+            process_null_end_watches(4);
+        }
+        EXPECT_EQ(poll(), c.reported) << c.command << " " << c.exit << " " << c.ended;
+        EXPECT_EQ(poll(), "") << c.command;   // said once
+        EXPECT_EQ(process_null_watches_in_use(), 0) << c.command;
+    }
+}
+
+TEST_F(RunWatch, AHandlerStillRunningAfterTenSecondsIsLetGo)
+{
+    process_null_open_exit = -1;
+    ASSERT_EQ(run_program("mailto:a"), 0);
+    run_test_clock_ms += RUN_WATCH_MS;
+    EXPECT_EQ(poll(), "");
+    EXPECT_EQ(process_null_watches_in_use(), 0);
+    // More opens than watches: the oldest are let go, the newest still report.
+    for (int i = 0; i < RUN_WATCH_MAX + 3; i++) {
+        run_test_clock_ms += 10;
+        ASSERT_EQ(run_program(("mailto:" + std::to_string(i)).c_str()), 0);
+    }
+    EXPECT_EQ(process_null_watches_in_use(), RUN_WATCH_MAX);
+    process_null_end_watches(2);
+    std::vector<std::string> reported;
+    for (std::string r; !(r = poll()).empty();)
+        reported.push_back(r);
+    ASSERT_EQ((int)reported.size(), RUN_WATCH_MAX);
+    std::sort(reported.begin(), reported.end());
+    EXPECT_EQ(std::count(reported.begin(), reported.end(), "mailto:0"), 0);
+    EXPECT_EQ(std::count(reported.begin(), reported.end(), "mailto:10"), 1);
+}
+
+TEST_F(RunWatch, AnOpenThatCouldNotStartFailsAtOnceAndIsNotWatched)
+{
+    write_text(tmp.file("docs/letter.odt"), "x");
+    process_null_open_result = 1;
+    process_null_open_exit = 4;
+    EXPECT_EQ(run_program(tmp.file("docs/letter.odt").c_str()), 1);
+    EXPECT_EQ(process_null_watches_in_use(), 0);
+    EXPECT_EQ(poll(), "");
+}
+
 // ---- desktop entries ---------------------------------------------------------------------
 
 struct RunDesktopEntry : RunProgram {
@@ -457,6 +716,22 @@ TEST_F(RunReal, ScriptRunsWithItsArguments)
     EXPECT_FALSE(fs::exists(tmp.file("pwned")));
 }
 
+TEST_F(RunReal, ALongCommandAndANameArriveWhole)
+{
+    std::string script = recorder(tmp.file("bin/record.sh"));
+    std::string command = script + " ";
+    std::string argument;
+    for (size_t i = command.size() + 6; i < (size_t)ACTION_COMMAND_MAX; i++)
+        argument += "\xc3\xa9";   // 2 bytes, one character
+    command += argument + " $NAME";
+    ASSERT_EQ((int)utf8_count(command.c_str(), command.size()), ACTION_COMMAND_MAX);
+    ASSERT_GT(command.size(), (size_t)ACTION_COMMAND_MAX);
+    ASSERT_EQ(run_program_named(command.c_str(), "-rf \"a b\" $(x) ;c"), 0);
+    char cwd[4096];
+    ASSERT_TRUE(getcwd(cwd, sizeof cwd));
+    EXPECT_EQ(wait_marker(), std::string(cwd) + "\n[" + argument + "]\n[-rf \"a b\" $(x) ;c]\n");
+}
+
 TEST_F(RunReal, BareNameFoundUnderARoot)
 {
     recorder(root_a + "/vendor/Recorder");
@@ -475,6 +750,60 @@ TEST_F(RunReal, DesktopEntryWithFieldCodesAndPath)
                           " %F alpha \"beta gamma\" %i\nPath=" + tmp.file("work place") + "\n");
     ASSERT_EQ(run_program(entry.c_str()), 0);
     EXPECT_EQ(wait_marker(), tmp.file("work place") + "\n[alpha]\n[beta gamma]\n");
+}
+
+// The status of a watched child, waited for at most ten seconds; -1 when it did not end.
+int run_test_wait(int watch)
+{
+    for (int i = 0; i < 1000; i++) {
+        int status = spawn_watch_status(watch);
+        if (status != -1)
+            return status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+}
+
+TEST(SpawnWatched, StatusesSignalsAndMoreChildrenThanWatches)
+{
+    struct {
+        const char *script;
+        int status;
+    } cases[] = {{"exit 4", 4}, {"exit 0", 0}, {"kill -TERM $$", 128 + 15}};
+    for (auto &c : cases) {
+        const char *argv[] = {"/bin/sh", "-c", c.script, nullptr};
+        int watch = -1;
+        ASSERT_EQ(spawn_watched(argv, nullptr, &watch), 0);
+        ASSERT_GE(watch, 0);
+        EXPECT_EQ(run_test_wait(watch), c.status) << c.script;
+        EXPECT_EQ(spawn_watch_status(watch), -2) << c.script;   // given back
+    }
+    const char *missing[] = {"/nonexistent/program", nullptr};
+    int watch = 7;
+    EXPECT_EQ(spawn_watched(missing, nullptr, &watch), 1);
+    EXPECT_EQ(watch, -1);
+    // Every watch taken: one more child still starts, unwatched. A forgotten watch is
+    // free again once its child has ended.
+    const char *sleeper[] = {"/bin/sh", "-c", "sleep 0.3", nullptr};
+    int watches[SPAWN_WATCH_MAX];
+    for (int &w : watches) {
+        ASSERT_EQ(spawn_watched(sleeper, nullptr, &w), 0);
+        ASSERT_GE(w, 0);
+        EXPECT_EQ(spawn_watch_status(w), -1);
+    }
+    EXPECT_EQ(spawn_watched(sleeper, nullptr, &watch), 0);
+    EXPECT_EQ(watch, -1);
+    for (int w : watches)
+        spawn_watch_forget(w);
+    for (int w : watches)
+        EXPECT_EQ(spawn_watch_status(w), -2);   // nothing to tell, running or not
+    const char *quick[] = {"/bin/sh", "-c", "exit 6", nullptr};
+    for (int i = 0; i < 1000 && watch < 0; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(spawn_watched(quick, nullptr, &watch), 0);
+    }
+    ASSERT_GE(watch, 0);
+    EXPECT_EQ(run_test_wait(watch), 6);
 }
 
 TEST_F(RunReal, MissingProgramOrFolderFailsAtOnce)

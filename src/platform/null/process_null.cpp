@@ -12,6 +12,9 @@ char process_null_startable[PROCESS_NULL_MAX_STARTABLE][261];
 int process_null_startable_total = 0;
 int process_null_real = 0;
 int process_null_open_result = 0;
+int process_null_open_exit = PROCESS_NULL_UNWATCHED;
+int process_null_watch_used[PROCESS_NULL_MAX_WATCHES];
+int process_null_watch_exit[PROCESS_NULL_MAX_WATCHES];
 char process_null_browser[261];
 char process_null_terminal[261];
 
@@ -21,6 +24,9 @@ void process_null_reset()
     process_null_startable_total = 0;
     process_null_real = 0;
     process_null_open_result = 0;
+    process_null_open_exit = PROCESS_NULL_UNWATCHED;
+    for (int i = 0; i < PROCESS_NULL_MAX_WATCHES; i++)
+        process_null_watch_used[i] = 0;
     process_null_browser[0] = 0;
     process_null_terminal[0] = 0;
 }
@@ -68,6 +74,54 @@ int platform_shell_open(const char *target)
         snprintf(call->argv[0], sizeof call->argv[0], "%s", target);
     }
     return process_null_open_result;
+}
+
+int platform_shell_open_watched(const char *target, int *watch)
+{
+    *watch = -1;
+    const int result = platform_shell_open(target);
+    if (result != 0 || process_null_open_exit == PROCESS_NULL_UNWATCHED)
+        return result;
+    for (int i = 0; i < PROCESS_NULL_MAX_WATCHES; i++) {
+        if (!process_null_watch_used[i]) {
+            process_null_watch_used[i] = 1;
+            process_null_watch_exit[i] = process_null_open_exit;
+            *watch = i;
+            break;
+        }
+    }
+    return 0;
+}
+
+int platform_shell_open_status(int watch)
+{
+    if (watch < 0 || watch >= PROCESS_NULL_MAX_WATCHES || !process_null_watch_used[watch])
+        return 0;
+    const int status = process_null_watch_exit[watch];
+    if (status >= 0)
+        process_null_watch_used[watch] = 0;
+    return status;
+}
+
+void platform_shell_open_forget(int watch)
+{
+    if (watch >= 0 && watch < PROCESS_NULL_MAX_WATCHES)
+        process_null_watch_used[watch] = 0;
+}
+
+int process_null_watches_in_use()
+{
+    int total = 0;
+    for (int i = 0; i < PROCESS_NULL_MAX_WATCHES; i++)
+        total += process_null_watch_used[i];
+    return total;
+}
+
+void process_null_end_watches(int status)
+{
+    for (int i = 0; i < PROCESS_NULL_MAX_WATCHES; i++)
+        if (process_null_watch_used[i])
+            process_null_watch_exit[i] = status;
 }
 
 static int process_null_copy(const char *value, char *out, int cap)

@@ -25,6 +25,18 @@ extern char process_null_startable[PROCESS_NULL_MAX_STARTABLE][261];
 extern int process_null_startable_total;
 extern int process_null_real;
 extern int process_null_open_result;        // answer of an open, 0 by default
+
+// A watched open's handler: PROCESS_NULL_UNWATCHED (the default) gives no watch; -1 a
+// handler that runs until process_null_end_watches; 0 or more the status it has already
+// exited with.
+constexpr int PROCESS_NULL_UNWATCHED = -100;
+constexpr int PROCESS_NULL_MAX_WATCHES = 16;
+extern int process_null_open_exit;
+extern int process_null_watch_used[PROCESS_NULL_MAX_WATCHES];
+extern int process_null_watch_exit[PROCESS_NULL_MAX_WATCHES];
+int process_null_watches_in_use();
+// Every running watched handler ends with status.
+void process_null_end_watches(int status);
 extern char process_null_browser[261];      // the default browser, "" none
 extern char process_null_terminal[261];     // the terminal, "" none
 

@@ -1,6 +1,6 @@
 // Qt platform processes and shell: programs start detached through posix_spawnp (never a
-// shell); "open" hands the target to xdg-open, started the same way, and falls back to
-// QDesktopServices where xdg-open is missing. The default browser is the desktop's
+// shell); "open" hands the target to xdg-open, started the same way with its exit
+// watched, and falls back to QDesktopServices where xdg-open is missing. The default browser is the desktop's
 // x-scheme-handler/https default from the mimeapps.list files, else x-www-browser; the
 // terminal is x-terminal-emulator, else xterm (both take "-e PROGRAM ARGS").
 #include "platform/process.h"
@@ -23,6 +23,28 @@ int platform_process_start(const char *const *argv, const char *folder)
     return spawn_detached(argv, folder);
 }
 
+// The toolkit's own open, where xdg-open is missing: it answers at once, so there is
+// nothing left to watch.
+static int process_qt_toolkit_open(const char *target)
+{
+    if (!qApp)
+        return 1;
+    QString text = QString::fromUtf8(target);
+    QUrl url = text.startsWith('/') ? QUrl::fromLocalFile(text) : QUrl(text, QUrl::TolerantMode);
+    return QDesktopServices::openUrl(url) ? 0 : 1;
+}
+
+int platform_shell_open_watched(const char *target, int *watch)
+{
+    *watch = -1;
+    char opener[4096];
+    if (spawn_find_program("xdg-open", opener, sizeof opener) == 0) {
+        const char *argv[] = {opener, target, nullptr};
+        return spawn_watched(argv, nullptr, watch);
+    }
+    return process_qt_toolkit_open(target);
+}
+
 int platform_shell_open(const char *target)
 {
     char opener[4096];
@@ -30,11 +52,18 @@ int platform_shell_open(const char *target)
         const char *argv[] = {opener, target, nullptr};
         return spawn_detached(argv, nullptr);
     }
-    if (!qApp)
-        return 1;
-    QString text = QString::fromUtf8(target);
-    QUrl url = text.startsWith('/') ? QUrl::fromLocalFile(text) : QUrl(text, QUrl::TolerantMode);
-    return QDesktopServices::openUrl(url) ? 0 : 1;
+    return process_qt_toolkit_open(target);
+}
+
+int platform_shell_open_status(int watch)
+{
+    int status = spawn_watch_status(watch);
+    return status == -2 ? 0 : status;   // an id not in use has nothing more to say
+}
+
+void platform_shell_open_forget(int watch)
+{
+    spawn_watch_forget(watch);
 }
 
 static int process_qt_copy(const QByteArray &bytes, char *out, int cap)
