@@ -37,6 +37,12 @@ words_t split(const char *command)
     return out;
 }
 
+// A start or open that a case expects: its kind and words.
+struct run_test_call {
+    int kind;
+    words_t words;
+};
+
 // The words of recorded call i, and its kind.
 words_t call_words(int i)
 {
@@ -300,10 +306,7 @@ TEST_F(RunProgram, EveryBranch)
     std::string letter = tmp.file("docs/letter.odt");
     std::string spaced = tmp.file("docs/My Letter.odt");
     const int S = PROCESS_NULL_START, O = PROCESS_NULL_OPEN;
-    struct call {
-        int kind;
-        words_t words;
-    };
+    using call = run_test_call;
     struct {
         std::string command;
         std::vector<std::string> startable;
@@ -386,10 +389,7 @@ TEST_F(RunProgram, TheNameArrivesAsOneArgumentOnEveryPath)
     const std::string names[] = {"a b \"c d\" $(x) ;e", "--delete", "-", "x;rm -rf ~"};
     const int S = PROCESS_NULL_START, O = PROCESS_NULL_OPEN;
     for (const std::string &name : names) {
-        struct call {
-            int kind;
-            words_t words;
-        };
+        using call = run_test_call;
         struct {
             std::string command;
             std::vector<std::string> startable;
