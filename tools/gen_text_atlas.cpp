@@ -1,6 +1,7 @@
 // Glyph atlas generator: renders the texture fonts' glyphs with FreeType as white strokes
-// with a soft dark halo, packs them into the channel pages of 24-bit atlas pictures (at 1x
-// and 2x), draws the navigation button pictures and writes the glyph table compiled in.
+// with a soft dark halo (text/glyph_render, which the run-time glyphs share), packs them
+// into the channel pages of 24-bit atlas pictures (at 1x and 2x), draws the navigation
+// button pictures and writes the glyph table compiled in.
 //
 //   gen_text_atlas REGULAR.ttf BOLD.ttf OUT_FOLDER [--preview PREVIEW_FOLDER]
 //
@@ -10,11 +11,6 @@
 // PPM previews of every page and of sample text on a dark and a bright floor.
 //
 // Sections: typeface rendering; glyph layout and halo; packing; buttons; output; preview.
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_DRIVER_H
-#include FT_MODULE_H
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -25,6 +21,7 @@
 #include <sys/stat.h>
 
 #include "support/safe_file.h"
+#include "text/glyph_render.h"
 #include "text/tex_font_table.h"
 #include "text/text_resources.h"
 
@@ -35,23 +32,9 @@ constexpr int ATLAS_HEIGHT = 256;
 constexpr int ATLAS_GUTTER = 1;        // blank pixels between rectangles and at the page edges
 constexpr int ATLAS_FIRST_EXTRA = 143; // further atlas pictures: 143, 145, ...
 constexpr int ATLAS_TEXTURES_MAX = 32; // texture slots the fonts may use
-constexpr int HALO_PEAK_CRISP = 190;   // halo next to a stroke on threshold-255 pages
-constexpr int HALO_PEAK_SOFT = 118;    // the same on the threshold-128 page (stays below 128)
-constexpr double HALO_CURVE = 1.5;     // fall-off exponent of the halo with distance
 constexpr int BUTTON_WIDTH = 64, BUTTON_HEIGHT = 32;
 
-struct gray_image {
-    int width = 0, height = 0;
-    std::vector<uint8_t> value;
-    void make(int w, int h)
-    {
-        width = w;
-        height = h;
-        value.assign(size_t(w) * h, 0);
-    }
-    uint8_t &at(int x, int y) { return value[size_t(y) * width + x]; }
-    uint8_t at(int x, int y) const { return value[size_t(y) * width + x]; }
-};
+using gray_image = text_gray_image;
 
 struct rgb_image {
     int width = 0, height = 0;
@@ -71,98 +54,15 @@ struct rgb_image {
 FT_Library gen_library;
 FT_Face gen_faces[TEXT_FACES];
 
-// One rendered glyph: stroke values (0 empty) with FreeType's placement relative to the pen.
-struct glyph_ink {
-    int left = 0, top = 0; // pen origin to the bitmap's left column and top row (up positive)
-    gray_image ink;
-    int advance = 0;       // hinted advance in whole pixels
-};
-
 int gen_open_faces(char *const paths[TEXT_FACES])
 {
-    if (FT_Init_FreeType(&gen_library))
+    if (text_glyph_library_open(&gen_library))
         return 1;
-    // The classic TrueType interpreter hints both directions: with monochrome rendering
-    // the stems snap to whole pixels (the smallest size uses it, see gen_render_glyph).
-    FT_UInt interpreter = TT_INTERPRETER_VERSION_35;
-    FT_Property_Set(gen_library, "truetype", "interpreter-version", &interpreter);
     for (int f = 0; f < TEXT_FACES; f++)
         if (FT_New_Face(gen_library, paths[f], 0, &gen_faces[f])) {
             fprintf(stderr, "gen_text_atlas: cannot open the typeface %s\n", paths[f]);
             return 1;
         }
-    return 0;
-}
-
-// Renders code at pixels em height with the given load flags.
-// With coverage, a monochrome glyph is made from its anti-aliased rendering instead: pixels
-// of at least half the highest coverage become strokes.
-int gen_render_with(FT_Face face, int pixels, int code, FT_Int32 flags, bool soft, glyph_ink *out,
-                    bool coverage = false)
-{
-    if (FT_Set_Pixel_Sizes(face, 0, pixels))
-        return 1;
-    if (FT_Load_Char(face, code, flags))
-        return 1;
-    if (FT_Render_Glyph(face->glyph, soft || coverage ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO))
-        return 1;
-    const FT_Bitmap &bm = face->glyph->bitmap;
-    int pitch = bm.pitch < 0 ? -bm.pitch : bm.pitch;
-    int highest = 0;
-    for (int y = 0; y < int(bm.rows) && bm.pixel_mode == FT_PIXEL_MODE_GRAY; y++)
-        for (int x = 0; x < int(bm.width); x++)
-            highest = std::max(highest, int(bm.buffer[size_t(y) * pitch + x]));
-    out->left = face->glyph->bitmap_left;
-    out->top = face->glyph->bitmap_top;
-    out->advance = int(face->glyph->advance.x >> 6);
-    out->ink.make(int(bm.width), int(bm.rows));
-    for (int y = 0; y < int(bm.rows); y++) {
-        const unsigned char *row = bm.buffer + size_t(y) * pitch;
-        for (int x = 0; x < int(bm.width); x++) {
-            uint8_t v = 0;
-            if (bm.pixel_mode == FT_PIXEL_MODE_MONO)
-                v = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
-            else if (coverage)
-                v = row[x] > 0 && 2 * row[x] >= highest ? 255 : 0;
-            else if (row[x])
-                v = uint8_t(128 + (row[x] * 127 + 127) / 255);
-            out->ink.at(x, y) = v;
-        }
-    }
-    return 0;
-}
-
-// Renders code at pixels em height. Crisp glyphs are hinted monochrome strokes of 255;
-// soft glyphs are anti-aliased, coverage c > 0 mapped into 128..255.
-//
-bool gen_ink_is_blank(const gray_image &ink)
-{
-    return std::all_of(ink.value.begin(), ink.value.end(), [](uint8_t v) { return v == 0; });
-}
-
-// Renders code at pixels em height. Crisp glyphs are hinted monochrome strokes of 255;
-// soft glyphs are anti-aliased, coverage c > 0 mapped into 128..255.
-//
-// Fonts below 10 pixels come from the wider cut, whose own instructions keep them legible.
-// Condensed DejaVu's own hinting instructions break up letters from 8 to 16 pixels (dots
-// merge into stems, counters close); FreeType's auto-hinter keeps them apart there, but
-// above it squashes dots and accents to a row, where the instructions do well. At 7 pixels
-// the instructions space the letters best, but the rasteriser drops marks thinner than a
-// pixel: a glyph left blank (period, colon) is made from its anti-aliased coverage instead.
-// The anti-aliased title font is hinted lightly (vertically only), which keeps its shapes.
-int gen_render_glyph(int face_index, int pixels, int code, bool soft, glyph_ink *out)
-{
-    FT_Face face = gen_faces[face_index];
-    if (soft)
-        return gen_render_with(face, pixels, code, FT_LOAD_TARGET_LIGHT, true, out);
-    FT_Int32 mono = FT_LOAD_TARGET_MONO, autohinted = FT_LOAD_TARGET_MONO | FT_LOAD_FORCE_AUTOHINT;
-    // The wider cut's own instructions do well at every size it is used at.
-    bool narrow = face_index == TEXT_FACE_REGULAR || face_index == TEXT_FACE_BOLD;
-    bool auto_size = narrow && pixels >= 8 && pixels <= 16;
-    if (gen_render_with(face, pixels, code, auto_size ? autohinted : mono, false, out))
-        return 1;
-    if (gen_ink_is_blank(out->ink))
-        return gen_render_with(face, pixels, code, mono, false, out, true);
     return 0;
 }
 
@@ -181,7 +81,7 @@ std::vector<int> gen_code_points()
     return codes;
 }
 
-bool gen_font_is_soft(int font) { return TEX_FONT_TABLE[font].size >= 40; }
+bool gen_font_is_soft(int font) { return tex_font_row_soft(TEX_FONT_TABLE[font]); }
 
 struct atlas_glyph {
     int font, code;
@@ -191,58 +91,6 @@ struct atlas_glyph {
     gray_image tile[2];// the rectangle's contents at 1x and 2x
     int page = -1, x = 0, y = 0;
 };
-
-// Adds the halo around the strokes of tile: every empty pixel within radius + 1 of a stroke
-// pixel gets peak * (1 - (d - 1) / radius)^HALO_CURVE, d the distance between pixel centres.
-void gen_add_halo(gray_image &tile, double radius, int peak)
-{
-    int reach = int(std::ceil(radius));
-    std::vector<int> nearest(tile.value.size(), 1 << 30);
-    auto stroke = [&](int x, int y) {
-        return x >= 0 && y >= 0 && x < tile.width && y < tile.height && tile.at(x, y) != 0;
-    };
-    for (int y = 0; y < tile.height; y++)
-        for (int x = 0; x < tile.width; x++) {
-            if (!stroke(x, y))
-                continue;
-            bool edge = false; // only strokes beside an empty pixel can be the nearest one
-            for (int dy = -1; dy <= 1 && !edge; dy++)
-                for (int dx = -1; dx <= 1; dx++)
-                    if (!stroke(x + dx, y + dy)) {
-                        edge = true;
-                        break;
-                    }
-            if (!edge)
-                continue;
-            for (int dy = -reach; dy <= reach; dy++)
-                for (int dx = -reach; dx <= reach; dx++) {
-                    int qx = x + dx, qy = y + dy;
-                    if (qx < 0 || qy < 0 || qx >= tile.width || qy >= tile.height)
-                        continue;
-                    int &d2 = nearest[size_t(qy) * tile.width + qx];
-                    d2 = std::min(d2, dx * dx + dy * dy);
-                }
-        }
-    for (size_t i = 0; i < tile.value.size(); i++) {
-        if (tile.value[i] != 0 || nearest[i] == 1 << 30)
-            continue;
-        double t = (std::sqrt(double(nearest[i])) - 1.0) / radius;
-        if (t >= 1.0)
-            continue;
-        long v = std::lround(peak * std::pow(1.0 - t, HALO_CURVE));
-        tile.value[i] = uint8_t(std::clamp(v, 0L, long(peak)));
-    }
-}
-
-void gen_place_ink(gray_image &tile, const glyph_ink &g, int origin_x, int baseline)
-{
-    for (int y = 0; y < g.ink.height; y++)
-        for (int x = 0; x < g.ink.width; x++) {
-            int tx = origin_x + g.left + x, ty = baseline - g.top + y;
-            if (g.ink.at(x, y))
-                tile.at(tx, ty) = g.ink.at(x, y);
-        }
-}
 
 int ceil_half(int v) { return v >= 0 ? (v + 1) / 2 : -((-v) / 2); }
 
@@ -254,16 +102,17 @@ int gen_layout_glyph(int font, int code, atlas_glyph *out)
 {
     const tex_font_row &font_row = TEX_FONT_TABLE[font];
     bool soft = gen_font_is_soft(font);
-    glyph_ink ink[2];
+    text_glyph_ink ink[2];
+    int face = text_face_for(font_row.bold, font_row.size);
     for (int s = 0; s < 2; s++)
         // Both scales from the face of the font's own size, so the 2x glyph is the same design.
-        if (gen_render_glyph(text_face_for(font_row.bold, font_row.size), font_row.size * (s + 1), code, soft, &ink[s])) {
+        if (text_glyph_render(gen_faces[face], face, font_row.size * (s + 1), code, soft, &ink[s])) {
             fprintf(stderr, "gen_text_atlas: cannot render U+%04X at %d px\n", code, font_row.size * (s + 1));
             return 1;
         }
     double radius = font_row.margin / 2.0;
     int reach[2] = {int(std::ceil(radius)), int(std::ceil(2.0 * radius))};
-    int origin = int(font_row.margin / 2.0);
+    int origin = tex_font_pen_origin(font_row);
     int width = int(std::lround(ink[0].advance + font_row.margin - font_row.spacing));
 
     // Ink columns relative to the rectangle's left edge, at each scale.
@@ -289,8 +138,8 @@ int gen_layout_glyph(int font, int code, atlas_glyph *out)
         int k = s + 1;
         gray_image &tile = out->tile[s];
         tile.make(width * k, out->height * k);
-        gen_place_ink(tile, ink[s], origin * k, above * k);
-        gen_add_halo(tile, radius * k, soft ? HALO_PEAK_SOFT : HALO_PEAK_CRISP);
+        text_glyph_place_ink(tile, ink[s], origin * k, above * k);
+        text_glyph_add_halo(tile, radius * k, soft ? TEXT_HALO_PEAK_SOFT : TEXT_HALO_PEAK_CRISP);
     }
     return 0;
 }

@@ -90,10 +90,9 @@ static void scene_fonts_unload()
         scene_font_unload(&f);
 }
 
-void scene_fonts_init()
+// Makes the fonts for the ratio gl_pixel_ratio holds.
+static void scene_fonts_make()
 {
-    // Glyphs are made for the window's ratio: read it now, not at the first resize.
-    gl_update_pixel_ratio();
     scene_fonts_ratio = gl_pixel_ratio;
     tex_font_release();
     text_fonts_loaded = 1;
@@ -116,11 +115,18 @@ void scene_fonts_init()
     scene_floor_colours(scene_floor.colour);
 }
 
+void scene_fonts_init()
+{
+    // Glyphs are made for the window's ratio: read it now, not at the first resize.
+    gl_update_pixel_ratio();
+    scene_fonts_make();
+}
+
 void scene_text_follow_pixel_ratio()
 {
     if (scene_fonts_context != gl_context_generation || scene_fonts_ratio == gl_pixel_ratio)
         return;
-    scene_fonts_init();
+    scene_fonts_make();
     scene_load_navigation_buttons();
 }
 

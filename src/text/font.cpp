@@ -26,6 +26,7 @@ struct font_glyph_image {
 };
 struct font_glyph_set {
     uint32_t list_base;
+    double ratio;                                     // the pixel ratio the glyphs are made at
     float xmove[FONT_CHARACTERS];                     // device pixels
     font_glyph_image glyph[FONT_CHARACTERS];
 };
@@ -212,6 +213,7 @@ int font_load(bitmap_font *font, const char *face_name, int height, int weight)
             if (font->list_base != 0) {
                 auto set = std::make_unique<font_glyph_set>();
                 set->list_base = font->list_base;
+                set->ratio = ratio;
                 result = font_compile(font, face, device_height, ratio, set.get());
                 font_glyphs_drop(font->list_base);
                 if (result == 0)
@@ -375,7 +377,9 @@ void font_batch_text(const bitmap_font *font, float x, float y, const float colo
     const text_cache_entry *e = text_cache_get(set, text, length, font_cache_measure, font_cache_compose);
     if (!e)
         return;
-    float ratio = gl_pixel_ratio > 0 ? (float)gl_pixel_ratio : 1.0f;
+    // Placed on the device pixels of the ratio the glyphs were made at, so a text keeps
+    // its logical size even before the fonts are made again for a new ratio.
+    float ratio = (float)set->ratio;
     float px = floorf(x * ratio), py = floorf(y * ratio);
     float left = (px + (float)e->box[0]) / ratio, top = (py + (float)e->box[1]) / ratio;
     float w = (float)e->box[2] / ratio, h = (float)e->box[3] / ratio;

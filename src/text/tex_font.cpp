@@ -3,6 +3,7 @@
 // Text is UTF-8; code points up to U+00FF index the glyph tables directly.
 #include "text/tex_font.h"
 #include "text/tex_font_batch.h"
+#include "text/glyph_source.h"
 #include "text/text_cache.h"
 #include "text/text_resources.h"
 #include "gl/vorn_gl.h"
@@ -65,6 +66,9 @@ double tex_font_pixel_ratio()
     return tex_font_ratio;
 }
 
+// 1 when the glyphs are made at run time: at a ratio the atlases were not made for.
+static int tex_font_runtime;
+
 // Pictures drawn at twice the resolution above a pixel ratio of 1, so text stays crisp.
 static int tex_font_picture_scale()
 {
@@ -72,10 +76,10 @@ static int tex_font_picture_scale()
 }
 
 // Texels of the glyph pages per logical pixel: the positions of glyphs are kept on this
-// grid, so each texel falls on one device pixel when it is the window's ratio.
+// grid, so each texel falls on one device pixel.
 static double tex_font_texels()
 {
-    return tex_font_picture_scale();
+    return tex_font_runtime ? tex_font_ratio : tex_font_picture_scale();
 }
 
 // A logical position on the texel grid.
@@ -92,23 +96,25 @@ static const text_bitmap *tex_font_bitmap(int resource)
 
 // One channel of a bitmap as an RGBA texture: values at or above the threshold are stroke
 // (grey to white, opaque), lower values a dark fringe whose opacity follows the value.
+static void tex_font_texel(int c, int threshold, unsigned char *out)
+{
+    if (c >= threshold) {
+        out[0] = out[1] = out[2] = (unsigned char)c;
+        out[3] = 255;
+    } else {
+        out[0] = out[1] = out[2] = 0;
+        out[3] = (unsigned char)(c == 0 ? 0 : (c + 10 > 255 ? 255 : c + 10));
+    }
+}
+
 static void tex_font_load_channel(const text_bitmap *b, int channel, int texture, int threshold)
 {
     if (texture < 0 || texture >= TEX_FONT_TEXTURES_MAX)
         return;
     size_t count = (size_t)b->width * (size_t)b->height;
     std::vector<unsigned char> rgba(count * 4);
-    for (size_t i = 0; i < count; i++) {
-        int c = b->pixels[i * 3 + (size_t)channel];
-        unsigned char *out = &rgba[i * 4];
-        if (c >= threshold) {
-            out[0] = out[1] = out[2] = (unsigned char)c;
-            out[3] = 255;
-        } else {
-            out[0] = out[1] = out[2] = 0;
-            out[3] = (unsigned char)(c == 0 ? 0 : (c + 10 > 255 ? 255 : c + 10));
-        }
-    }
+    for (size_t i = 0; i < count; i++)
+        tex_font_texel(b->pixels[i * 3 + (size_t)channel], threshold, &rgba[i * 4]);
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     glGenTextures(1, &tex_font_textures[texture]);
@@ -203,18 +209,163 @@ void tex_font_register_fonts()
     }
 }
 
+// ---- glyphs made at run time ------------------------------------------------------------
+
+// At a ratio the atlases were not made for (1.25, 1.5, 3), each glyph is rendered at that
+// scale by the glyph source when a text first needs it, and packed into pages of its own:
+// rows of glyphs filled left to right, a new page when one is full.
+constexpr int TEX_FONT_RUNTIME_PAGE = 1024;     // texels square
+constexpr int TEX_FONT_UNMADE = -1;             // the texture of a glyph not rendered yet
+constexpr int TEX_FONT_NOWHERE = TEX_FONT_TEXTURES_MAX;   // rendered, but draws nothing
+static int tex_font_runtime_page = -1;          // the page being filled
+static int tex_font_runtime_x, tex_font_runtime_y, tex_font_runtime_row;
+
+static int tex_font_runtime_new_page()
+{
+    if (tex_font_textures_total >= TEX_FONT_TEXTURES_MAX)
+        return 1;
+    int slot = tex_font_textures_total++;
+    std::vector<unsigned char> rgba((size_t)TEX_FONT_RUNTIME_PAGE * TEX_FONT_RUNTIME_PAGE * 4, 0);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glGenTextures(1, &tex_font_textures[slot]);
+    glBindTexture(GL_TEXTURE_2D, tex_font_textures[slot]);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, TEX_FONT_RUNTIME_PAGE, TEX_FONT_RUNTIME_PAGE, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, rgba.data());
+    glBindTexture(GL_TEXTURE_2D, (GLuint)bound);
+    tex_font_page_keep(slot, TEX_FONT_RUNTIME_PAGE, TEX_FONT_RUNTIME_PAGE, std::move(rgba));
+    tex_font_runtime_page = slot;
+    tex_font_runtime_x = tex_font_runtime_y = tex_font_runtime_row = 0;
+    return 0;
+}
+
+// A place of width x height texels (with a clear texel after it on both axes); 1 when the
+// pages are all used.
+static int tex_font_runtime_place(int width, int height, int *slot, int *x, int *y)
+{
+    if (width + 1 > TEX_FONT_RUNTIME_PAGE || height + 1 > TEX_FONT_RUNTIME_PAGE)
+        return 1;
+    if (tex_font_runtime_page >= 0 && tex_font_runtime_x + width + 1 > TEX_FONT_RUNTIME_PAGE) {
+        tex_font_runtime_y += tex_font_runtime_row;
+        tex_font_runtime_x = tex_font_runtime_row = 0;
+    }
+    if ((tex_font_runtime_page < 0 || tex_font_runtime_y + height + 1 > TEX_FONT_RUNTIME_PAGE) &&
+        tex_font_runtime_new_page() != 0)
+        return 1;
+    *slot = tex_font_runtime_page;
+    *x = tex_font_runtime_x;
+    *y = tex_font_runtime_y;
+    tex_font_runtime_x += width + 1;
+    tex_font_runtime_row = std::max(tex_font_runtime_row, height + 1);
+    return 0;
+}
+
+// Copies a tile into its page (texels kept and uploaded, rows stored bottom first).
+static void tex_font_runtime_upload(int slot, int x, int y, const text_glyph_tile *tile)
+{
+    tex_font_page_copy *page = &tex_font_pages[slot];
+    std::vector<unsigned char> rgba((size_t)tile->width * (size_t)tile->height * 4);
+    for (int row = 0; row < tile->height; row++) {
+        unsigned char *out = &rgba[(size_t)(tile->height - 1 - row) * (size_t)tile->width * 4];
+        for (int col = 0; col < tile->width; col++)
+            tex_font_texel(tile->value[(size_t)row * (size_t)tile->width + (size_t)col], tile->threshold, out + col * 4);
+    }
+    int bottom = page->height - y - tile->height;
+    for (int row = 0; row < tile->height; row++)
+        memcpy(&page->rgba[((size_t)(bottom + row) * (size_t)page->width + (size_t)x) * 4],
+               &rgba[(size_t)row * (size_t)tile->width * 4], (size_t)tile->width * 4);
+    GLint bound = 0, alignment = 4;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glBindTexture(GL_TEXTURE_2D, tex_font_textures[slot]);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, bottom, tile->width, tile->height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindTexture(GL_TEXTURE_2D, (GLuint)bound);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+}
+
+// Renders one registered glyph of the font in table row `row_index` at the fonts' ratio,
+// with its ink where the atlases put it: the pen origin the rectangle's pen origin inside.
+static void tex_font_runtime_make(int row_index, tex_font_glyph *g)
+{
+    const tex_font_row *row = &TEX_FONT_TABLE[row_index];
+    const text_glyph_request request = {text_face_for(row->bold, row->size), row->size * tex_font_ratio,
+                                        tex_font_row_soft(*row), row->margin / 2.0 * tex_font_ratio};
+    g->texture = TEX_FONT_NOWHERE;
+    g->texel_width = g->texel_height = 0;
+    text_glyph_tile tile;
+    int slot, x, y;
+    if (text_glyph_source_get(&request, g->code, &tile) != 0 || tile.width <= 0 || tile.height <= 0 ||
+        tex_font_runtime_place(tile.width, tile.height, &slot, &x, &y) != 0)
+        return;
+    tex_font_runtime_upload(slot, x, y, &tile);
+    g->texture = slot;
+    g->texel_left = (int)lround(tex_font_pen_origin(*row) * tex_font_ratio) + tile.left;
+    g->texel_top = tile.top;
+    g->texel_width = tile.width;
+    g->texel_height = tile.height;
+    g->texel_x = x;
+    g->texel_y = y;
+    g->s1 = (float)x / TEX_FONT_RUNTIME_PAGE;
+    g->t1 = (float)y / TEX_FONT_RUNTIME_PAGE;
+    g->s2 = (float)(x + tile.width) / TEX_FONT_RUNTIME_PAGE;
+    g->t2 = (float)(y + tile.height) / TEX_FONT_RUNTIME_PAGE;
+}
+
+// The glyph drawn for a code point, or null when it draws nothing and advances like a space.
+static const tex_font_glyph *tex_font_glyph_for(const tex_font *font, int32_t code_point);
+
+// The font's row of the font table, or -1.
+static int tex_font_row_of(const tex_font *font)
+{
+    for (int f = 0; f < TEX_FONT_TOTAL; f++)
+        if (tex_font_records[f] == font)
+            return f;
+    return -1;
+}
+
+// Makes the glyph of the code point when it is not rendered yet (outside glBegin and glEnd:
+// it uploads).
+static void tex_font_make_glyph(const tex_font *font, int row_index, int32_t code_point)
+{
+    const tex_font_glyph *g = tex_font_glyph_for(font, code_point);
+    if (g && g->texture == TEX_FONT_UNMADE && row_index >= 0)
+        tex_font_runtime_make(row_index, const_cast<tex_font_glyph *>(g));
+}
+
+static void tex_font_make_glyphs(const tex_font *font, const char *text, size_t length)
+{
+    if (!tex_font_runtime)
+        return;
+    int row_index = tex_font_row_of(font);
+    for (size_t at = 0; at < length;) {
+        int32_t code_point;
+        at += (size_t)utf8_decode(text + at, length - at, &code_point);
+        tex_font_make_glyph(font, row_index, code_point);
+    }
+}
+
 // The context the textures were made in (gl_context_generation).
 static uint32_t tex_font_context;
 
 int tex_font_init()
 {
     tex_font_ratio = gl_pixel_ratio > 0 ? gl_pixel_ratio : 1.0;
+    tex_font_runtime = tex_font_ratio != 1.0 && tex_font_ratio != 2.0;
     tex_font_textures_total = 0;
+    tex_font_runtime_page = -1;
     tex_font_context = gl_context_generation;
-    tex_font_load_bitmap(139, 0, 128, 1, 255, 2, 255);
-    tex_font_load_bitmap(141, 3, 255, 4, 255, 5, 255);
-    tex_font_load_extra_pages();
+    if (!tex_font_runtime) {
+        tex_font_load_bitmap(139, 0, 128, 1, 255, 2, 255);
+        tex_font_load_bitmap(141, 3, 255, 4, 255, 5, 255);
+        tex_font_load_extra_pages();
+    }
     tex_font_register_fonts();
+    if (tex_font_runtime)
+        for (tex_font *font : tex_font_records)
+            for (tex_font_glyph &g : font->glyphs)
+                if (g.code != 0)
+                    g.texture = TEX_FONT_UNMADE;
     return 0;
 }
 
@@ -227,6 +378,10 @@ void tex_font_release()
         glDeleteTextures(tex_font_textures_total, tex_font_textures);
     memset(tex_font_textures, 0, sizeof tex_font_textures);
     tex_font_textures_total = 0;
+    for (tex_font_page_copy &page : tex_font_pages)
+        page = {};
+    tex_font_runtime_page = -1;
+    text_glyph_source_release();
 }
 
 // ---- measuring ----------------------------------------------------------------------------
@@ -245,7 +400,6 @@ static int tex_font_format(char *text, const char *format, va_list args)
     return (int)length;
 }
 
-// The glyph drawn for a code point, or null when it draws nothing and advances like a space.
 static const tex_font_glyph *tex_font_glyph_for(const tex_font *font, int32_t code_point)
 {
     if (code_point <= ' ' || code_point >= TEX_FONT_GLYPHS)
@@ -359,9 +513,12 @@ static void tex_font_glyph_quad(const tex_font_glyph *g, int pen_x, int pen_y)
 
 void tex_font_draw_glyph(const tex_font *font, int character, float x, float y)
 {
+    if (tex_font_runtime)
+        tex_font_make_glyph(font, tex_font_row_of(font), character);
     const tex_font_glyph *g = tex_font_glyph_for(font, character);
     if (!g)
         return;
+    tex_font_bind(g->texture);   // its own page: a glyph may lie on a spill page
     glLoadIdentity();
     glBegin(GL_QUADS);
     tex_font_glyph_quad(g, tex_font_device(x), tex_font_device(y));
@@ -414,6 +571,7 @@ void tex_font_printf(const tex_font *font, int window_width, int window_height, 
     va_end(args);
     GLint cull_face = GL_BACK;
     glGetIntegerv(GL_CULL_FACE_MODE, &cull_face);
+    tex_font_make_glyphs(font, text, (size_t)length);
     tex_font_begin_window_pixels(window_width, window_height);
     tex_font_start_glyph(font);
     tex_font_draw_text(font, text, (size_t)length, tex_font_device(tex_font_round(x)),
@@ -463,6 +621,8 @@ static void tex_font_cache_compose(const void *owner, const char *text, size_t l
     const tex_font *font = (const tex_font *)owner;
     int w = box[2];
     tex_font_each_glyph(font, text, length, [&](const tex_font_glyph *g, int gx) {
+        if (g->texture < 0 || g->texture >= TEX_FONT_TEXTURES_MAX)
+            return;
         const tex_font_page_copy *page = &tex_font_pages[g->texture];
         if (page->rgba.empty())
             return;
@@ -526,6 +686,7 @@ void tex_font_batch_text(const tex_font *font, float x, float y, const float col
     if (length == 0)
         return;
     int pen_x = tex_font_device(tex_font_round(x)), pen_y = tex_font_device(tex_font_round(y));
+    tex_font_make_glyphs(font, text, length);
     const text_cache_entry *e = text_cache_get(font, text, length, tex_font_cache_measure, tex_font_cache_compose);
     if (!e) {
         tex_font_batch_glyphs(font, pen_x, pen_y, colour, text, length);

@@ -12,6 +12,13 @@ struct tex_font_row {
     float margin;
 };
 
+// Fonts from this size up are anti-aliased (soft); smaller ones are crisp monochrome strokes.
+constexpr int TEX_FONT_SOFT_FROM = 40;
+constexpr bool tex_font_row_soft(const tex_font_row &row) { return row.size >= TEX_FONT_SOFT_FROM; }
+// The pen origin's distance from a glyph rectangle's left edge at 1x, before the rectangle
+// is widened for ink that would be cut.
+constexpr int tex_font_pen_origin(const tex_font_row &row) { return int(row.margin / 2.0f); }
+
 constexpr int TEX_FONT_TABLE_TOTAL = 21;
 // tahoma_9_close (index 3) has no glyphs of its own: it uses tahoma_9_normal's.
 constexpr int TEX_FONT_TABLE_CLOSE = 3;

@@ -153,22 +153,37 @@ TEST_F(Transitions, PageTurns)
     }
 }
 
+struct blend_case {
+    const char *what;
+    float previous[3];
+    float first, last;   // the red of the first frame and of the last before the end
+};
+
 TEST_F(Transitions, PageInBlendsFromThePreviousColour)
 {
-    add_node(NODE_OBJECT, 0, 0);
-    const float previous[3] = {0.5f, 0.4f, 0.3f}, target[3] = {0.1f, 0.2f, 0.7f};
-    for (int c = 0; c < 3; c++) {
-        scene_floor.previous_colour[c] = previous[c];
-        scene_floor.colour[c] = target[c];
+    const float target[3] = {0.1f, 0.2f, 0.7f};
+    const blend_case cases[] = {
+        {"from the previous page's colour", {0.5f, 0.4f, 0.3f}, 0.5f, 0.1f + 0.025f},
+        // Black is a colour like any other: the turn blends from it.
+        {"from a black previous page", {0.0f, 0.0f, 0.0f}, 0.0f, 0.1f - 0.1f / 16},
+        {"no page shown before: the page's own colour", {-1.0f, -1.0f, -1.0f}, 0.1f, 0.1f},
+    };
+    for (const blend_case &b : cases) {
+        SetUp();
+        add_node(NODE_OBJECT, 0, 0);
+        for (int c = 0; c < 3; c++) {
+            scene_floor.previous_colour[c] = b.previous[c];
+            scene_floor.colour[c] = target[c];
+        }
+        probe = []() { return scene_floor.colour[0]; };
+        scene_page_in_transition(0);
+        ASSERT_EQ(samples.size(), 16u) << b.what;
+        EXPECT_NEAR(samples.front(), b.first, 1e-6) << b.what;   // the first frame drawn
+        EXPECT_NEAR(samples.back(), b.last, 1e-5) << b.what;     // one step before the end
+        for (int c = 0; c < 3; c++)
+            EXPECT_EQ(scene_floor.colour[c], target[c]) << b.what;
+        EXPECT_EQ(scene_floor.display_list_valid, 0) << b.what;
     }
-    probe = []() { return scene_floor.colour[0]; };
-    scene_page_in_transition(0);
-    ASSERT_EQ(samples.size(), 16u);
-    EXPECT_NEAR(samples.front(), 0.5f, 1e-6);               // drawn in the old colour first
-    EXPECT_NEAR(samples.back(), 0.1f + 0.025f, 1e-5);      // one step before the end
-    for (int c = 0; c < 3; c++)
-        EXPECT_EQ(scene_floor.colour[c], target[c]);
-    EXPECT_EQ(scene_floor.display_list_valid, 0);
 }
 
 struct object_case {
@@ -188,6 +203,9 @@ TEST_F(Transitions, ObjectEffects)
     const object_case cases[] = {
         {"fade in from 0", 0, NODE_OBJECT, 0.0f, 1, 15, 12, 1.0f, 1.0f, 10, 0},
         {"fade in from 0.98: one pass", 0, NODE_OBJECT, 0.98f, 1, 1, 12, 1.0f, 1.0f, 10, 0},
+        // One step lands on 1 exactly: the fade ends there, without a pass past it.
+        {"fade in one step long", 0, NODE_OBJECT, 1.0f - 0.07f, 1, 1, 12, 1.0f, 1.0f, 10, 0},
+        {"fade out one step long", 1, NODE_OBJECT, 0.07f, 1, 1, 12, 0.0f, 1.0f, 10, 0},
         {"fade in, gate closed: the caller's end state", 0, NODE_OBJECT, 0.3f, 0, 0, 0, 0.3f, 1.0f, 10, 1},
         {"fade out from 1", 1, NODE_OBJECT, 1.0f, 1, 15, 12, 0.0f, 1.0f, 10, 0},
         {"cut", 2, NODE_OBJECT, 1, 1, 14, 12, 1.0f, 0.0f, 10, 0},

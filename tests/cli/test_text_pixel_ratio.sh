@@ -1,7 +1,7 @@
-# Text at device pixel ratios 1.5 and 2 is the ratio-1 text at that resolution: each glyph
-# of a page title, its Home button and floor labels in Latin-1 sits where it sits at ratio 1,
-# as large, in both font kinds. The program starts at the ratio, so fonts made before the
-# window's ratio is known (and read at another) fail here.
+# Text at device pixel ratios 1.25, 1.5 and 2 is the ratio-1 text at that resolution: each
+# glyph of a page title, its Home button and floor labels in Latin-1 sits where it sits at
+# ratio 1, as large and as crisp, in both font kinds. The program starts at the ratio, so
+# fonts made before the window's ratio is known (and read at another, or scaled up) fail here.
 source "$(dirname "$0")/lib.sh"
 pages=$WORK/pages
 mkdir -p "$pages"
@@ -11,14 +11,12 @@ for kind in texture bitmap; do
   write_options "$pages"
   sed -i "s|<check_for_updates>|<text_shadows>$shadows</text_shadows>\n\t<check_for_updates>|" \
     "$XDG_DATA_HOME/Pelmora/options.xml"
-  for ratio in 1 1.5 2; do
+  for ratio in 1 1.25 1.5 2; do
     screen=$(python3 -c "print('%dx%d' % (1280 * $ratio, 800 * $ratio))")
     QT_SCALE_FACTOR=$ratio xvfb-run -a -s "-screen 0 ${screen}x24" "$PELMORA" --render "$WORK/$kind-$ratio.png" \
       --size 640x400 text_ratio.pelm 2>"$WORK/err" || fail "render $kind at $ratio: $(cat "$WORK/err")"
   done
-  ratios="1.5 2"
-  [ $kind = texture ] && ratios=2
-  for ratio in $ratios; do
+  for ratio in 1.25 1.5 2; do
     python3 "$(dirname "$0")/pictures.py" glyph-regions "$WORK/$kind-1.png" "$WORK/$kind-$ratio.png" $ratio ||
       fail "$kind text at ratio $ratio"
   done

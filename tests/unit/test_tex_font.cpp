@@ -30,6 +30,7 @@ TEST_F(TexFont, EveryFontRegistersAsciiAndLatin1ButNotSpaceOrGrave)
         EXPECT_EQ(font->glyphs[' '].code, 0) << f;
         EXPECT_EQ(font->glyphs['`'].code, 0) << f;
         EXPECT_EQ(font->glyphs[0x7F].code, 0) << f;
+        EXPECT_EQ(font->glyphs[0xA0].code, 0) << f;   // the no-break space draws nothing
         for (int c : {(int)'!', (int)'A', (int)'g', (int)'~', 0xA3, 0xE9, 0xFC, 0xFF}) {
             const tex_font_glyph &g = font->glyphs[c];
             EXPECT_EQ(g.code, c) << f << " " << c;
@@ -52,6 +53,7 @@ TEST_F(TexFont, WidthsFollowTheGlyphTable)
         {"A A", {'A', ' ', 'A'}},
         {"a`b", {'a', ' ', 'b'}},            // grave accent: advances like a space
         {"a\tb", {'a', ' ', 'b'}},           // tab
+        {"a\xC2\xA0" "b", {'a', ' ', 'b'}},  // no-break space: advances like a space
         {"Caf\xC3\xA9", {'C', 'a', 'f', 0xE9}},
         {"\xC2\xA3" "5", {0xA3, '5'}},
         {"x\xC3(", {'x', ' ', '('}},          // malformed sequence: one space
