@@ -37,6 +37,7 @@
 #include <QTreeWidget>
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -234,7 +235,8 @@ TEST_F(DialogsQt, ThePreviewDrawsFloorModelAndMirrorImage)
         // read the screen: there the widget's own picture stands in).
         QImage img = on_wayland() ? viewer.grab().toImage()
                                   : host.screen()->grabWindow(host.winId(), 20, 20, 260, 180).toImage();
-        ASSERT_EQ(img.width(), 260);
+        // Device pixels: twice as many at a pixel ratio of 2, the preview filling them all.
+        ASSERT_EQ(img.width(), (int)std::lround(260 * viewer.devicePixelRatioF()));
         seen[reflections] = count_preview(img);
         // The widget's own picture (what a grab or a compositor gets) is opaque and the same.
         const preview_counts own = count_preview(viewer.grab().toImage());

@@ -59,9 +59,13 @@ protected:
 
 private:
     void release_gl();
+    // Sets the viewport and projection when the framebuffer's device size changed: after a
+    // resize, and when the dialog went to a screen of another pixel ratio.
+    void follow_device_size();
     QTimer frame_timer;
     uint32_t floor_texture = 0;
     bool gl_ready = false;
+    int device_width = 0, device_height = 0;
 };
 
 // The preview inside its one-pixel light grey frame, as the dialogs place it.

@@ -79,16 +79,28 @@ void model_viewer_widget::initializeGL()
     connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this]() { release_gl(); });
 }
 
-void model_viewer_widget::resizeGL(int width, int height)
+void model_viewer_widget::follow_device_size()
 {
     const qreal ratio = devicePixelRatioF();
-    model_viewer_gl_resize((int)(width * ratio), (int)(height * ratio));
+    const int w = (int)(width() * ratio), h = (int)(height() * ratio);
+    if (w == device_width && h == device_height)
+        return;
+    device_width = w;
+    device_height = h;
+    model_viewer_gl_resize(w, h);
+}
+
+void model_viewer_widget::resizeGL(int, int)
+{
+    device_width = device_height = 0;   // made again for the new size
+    follow_device_size();
 }
 
 void model_viewer_widget::paintGL()
 {
     if (motion.model_id == -1)
         return;
+    follow_device_size();
     model_viewer_gl_draw(&motion, floor_texture);
     model_viewer_step(&motion);
     frames_drawn++;
