@@ -318,3 +318,25 @@ TEST_F(Actions, ANameWithShellCharactersArrivesAsPlainWords)
 }
 
 }   // namespace
+
+// A page file's commands past the old 260-character field: a 300-character one runs whole
+// (a cut one would name a parent folder of the file it names), one over the 4,096 the
+// program runs is refused and starts nothing.
+TEST_F(Actions, LongCommandsFromAPageRunWholeOrAreRefused)
+{
+    const std::string path = std::string(PELMORA_FIXTURES) + "/cli/long_texts.pelm";
+    ASSERT_EQ(scene_load_page(path.c_str(), "Long"), 0);
+    ASSERT_GE(node[0].action_total, 3);
+    static_assert(PROCESS_NULL_ARG_SIZE >= (int)utf8_field_size(ACTION_COMMAND_MAX), "records hold whole commands");
+    const std::string whole = node[0].actions[0]->command;
+    ASSERT_EQ(whole.size(), 300u);
+    process_null_add_startable("/usr/bin/printf");
+    EXPECT_EQ(run_action(0, 0), 0);
+    EXPECT_EQ(started(), "start " + whole + ";");
+    EXPECT_EQ(sys_null_box_total, 0);
+
+    process_null_reset();
+    EXPECT_EQ(run_action(0, 2), 1);
+    EXPECT_EQ(started(), "");
+    EXPECT_NE(boxes().find("too long"), std::string::npos) << boxes();
+}

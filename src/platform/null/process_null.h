@@ -6,13 +6,16 @@
 constexpr int PROCESS_NULL_MAX_CALLS = 16;
 constexpr int PROCESS_NULL_MAX_ARGS = 32;
 constexpr int PROCESS_NULL_MAX_STARTABLE = 8;
+// Each recorded word holds the longest command the program runs (4,096 characters of up to
+// four bytes), so a record never hides a cut.
+constexpr int PROCESS_NULL_ARG_SIZE = 4 * 4096 + 1;
 
 enum { PROCESS_NULL_START = 1, PROCESS_NULL_OPEN = 2 };
 
 struct process_null_call {
     int kind;                                       // PROCESS_NULL_START or _OPEN
     int argc;                                       // words of a start; 1 for an open
-    char argv[PROCESS_NULL_MAX_ARGS][261];          // an open's target is argv[0]
+    char argv[PROCESS_NULL_MAX_ARGS][PROCESS_NULL_ARG_SIZE];   // an open's target is argv[0]
     char folder[261];                               // a start's working folder, "" none
 };
 
