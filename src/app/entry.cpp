@@ -1,5 +1,6 @@
 // The program's entry: reads the command line, runs an author's tool when one is asked
 // for, hands a page over to a running instance, or starts the launcher.
+#include "app/keep_edits.h"
 #include "app/pelmora.h"
 #include "app/startup.h"
 #include "app/tools.h"
@@ -75,15 +76,20 @@ static int app_launch(int argc, char **argv, const char *page)
     if (instance != INSTANCE_FIRST)
         return app_hand_over_status(instance);
     sys_init(&argc, argv);
+    // From here until the loop has ended, losing the display keeps unsaved edits as a
+    // signal does.
+    sys_set_display_lost_hook(keep_edits_on_exit);
     instance_serve();
     int result = app_start(buffer, 0, 0);
     if (result != 0) {
+        sys_set_display_lost_hook(nullptr);
         instance_stop();
         return 0;
     }
-    app_main_loop();
+    int status = app_main_loop();
+    sys_set_display_lost_hook(nullptr);
     app_shutdown();
-    return 0;
+    return status;
 }
 
 int pelmora_main(int argc, char **argv)

@@ -4,7 +4,7 @@
 // spinning.
 #include "app/actions.h"
 #include "app/input.h"
-#include "app/editing.h"
+#include "app/keep_edits.h"
 #include "app/pelmora.h"
 #include "app/update.h"
 #include "dialogs/update_ui.h"
@@ -170,8 +170,9 @@ int app_update_offer(uint32_t now_s)
 // Input waiting in the ring is handled before the quit check, so a close queued while a
 // modal loop ran is honoured on the first pass after it returns. When SIGTERM or SIGINT ended
 // the loop, a page with unsaved edits is saved, as the close question's "Yes" would: nobody
-// is there to be asked.
-void app_main_loop()
+// is there to be asked. When its file refuses the save, the edits are kept in a copy and the
+// program ends with status 1.
+int app_main_loop()
 {
     instance_accept_hand_overs();
     while (run) {
@@ -190,8 +191,7 @@ void app_main_loop()
             }
         }
     }
-    if (sys_signalled() && scene_changed == 1) {
-        scene_save_page(scene_page_file_name);
-        scene_changed = 0;
-    }
+    if (sys_signalled())
+        return keep_edits_on_exit();
+    return 0;
 }

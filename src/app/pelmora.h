@@ -34,7 +34,9 @@ void toggle_fsaa();
 
 int app_start(const char *command_line, int width, int height);
 void app_shutdown();
-void app_main_loop();
+// Runs until the program is to end; returns its exit status (1 when a signal ended it and
+// unsaved edits could not be saved to their page).
+int app_main_loop();
 
 // One pass of the scene clock: runs the hover poll and the steps that are due. Returns 1
 // when it did any work. Used by the main loop and by tests that drive the clock.

@@ -28,6 +28,12 @@ void sys_process_events(uint32_t wait_ms);
 int sys_quit_posted();
 // 1 once SIGTERM or SIGINT came: modal loops are being cancelled and the program must end.
 int sys_signalled();
+// Qt ends the process on its own when the connection to the display breaks (the X server or
+// the Wayland compositor gone). While a hook is set, that end runs the hook first (on the way
+// out, with the toolkit no longer usable: it may write files and print, nothing else); the
+// process then ends at once with status 1, running nothing else of its exit. nullptr clears it.
+void sys_set_display_lost_hook(int (*hook)());
+
 // Message boxes answer with their default button and print to standard error instead
 // of showing (used by --render and by tests).
 void sys_set_unattended(int unattended);

@@ -1,11 +1,13 @@
 // Tests of where the program's read-only data is looked for: the shared data folder of an
-// installed prefix, else the folder of the program itself (the build folder).
+// installed prefix, else the folder of the program itself (the build folder); folders made
+// with their parents.
 #include <gtest/gtest.h>
 
 #include "test_files.h"
 #include "support/paths.h"
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -65,6 +67,22 @@ TEST(ProgramDataFolder, TooLongIsRefusedNotCut)
     std::string build = root.file("build/");
     EXPECT_EQ(paths_program_data_folder(build.c_str(), out, (int)build.size()), 1);
     EXPECT_STREQ(out, "");
+}
+
+TEST(MakeFolders, WithTheirParents)
+{
+    test_temp_folder root{"pelmora-make-folders"};
+    ASSERT_FALSE(root.path.empty());
+    const std::string deep = root.file("a/b/c");
+    EXPECT_EQ(paths_make_folder(deep.c_str()), 0);
+    EXPECT_TRUE(fs::is_directory(deep));
+    struct stat st;
+    ASSERT_EQ(stat(root.file("a").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(paths_make_folder(deep.c_str()), 0);   // already there
+    write_text(root.file("file"), "x");
+    EXPECT_EQ(paths_make_folder(root.file("file").c_str()), 1);
+    EXPECT_EQ(paths_make_folder(root.file("file/below").c_str()), 1);
 }
 
 }  // namespace

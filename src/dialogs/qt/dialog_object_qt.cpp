@@ -25,6 +25,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 
@@ -87,7 +88,7 @@ private:
     dialog_object_state *s;
     QTabWidget *tabs;
     QLineEdit *name, *description, *command;
-    dialog_model_picker *picker = nullptr;
+    std::unique_ptr<dialog_model_picker> picker;
     QTreeWidget *tree;
     dialog_object_name_delegate *delegate;
     QComboBox *type;
@@ -131,7 +132,7 @@ QWidget *dialog_object_window::make_details()
     dialog_limit_edit(description, NODE_DESCRIPTION_MAX);
     form->addRow(QStringLiteral("Name:"), name);
     form->addRow(QStringLiteral("Description:"), description);
-    picker = new dialog_model_picker(page, form, &s->models);
+    picker = std::make_unique<dialog_model_picker>(page, form, &s->models);
     return page;
 }
 

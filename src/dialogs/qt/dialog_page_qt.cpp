@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 
@@ -32,7 +33,7 @@ private:
     QCheckBox *link;
     QLabel *file_label;
     QPushButton *browse_button;
-    dialog_model_picker *picker;
+    std::unique_ptr<dialog_model_picker> picker;
 };
 
 dialog_page_window::dialog_page_window(dialog_page_state *state) : s(state)
@@ -63,7 +64,7 @@ dialog_page_window::dialog_page_window(dialog_page_state *state) : s(state)
     file_row->addWidget(file_name, 1);
     file_row->addWidget(browse_button);
     form->addRow(file_label, file_row);
-    picker = new dialog_model_picker(this, form, &s->models);
+    picker = std::make_unique<dialog_model_picker>(this, form, &s->models);
     auto *buttons = dialog_ok_cancel(this);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);

@@ -62,6 +62,7 @@ private:
     // Sets the viewport and projection when the framebuffer's device size changed: after a
     // resize, and when the dialog went to a screen of another pixel ratio.
     void follow_device_size();
+    QMetaObject::Connection context_going;
     QTimer frame_timer;
     uint32_t floor_texture = 0;
     bool gl_ready = false;

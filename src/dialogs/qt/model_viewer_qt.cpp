@@ -43,8 +43,11 @@ model_viewer_widget::model_viewer_widget(QWidget *parent) : QOpenGLWidget(parent
     frame_timer.start();
 }
 
+// The context outlives this part of the widget (QOpenGLWidget's destructor removes it), so
+// its signal must not reach release_gl once the widget is no longer a model_viewer_widget.
 model_viewer_widget::~model_viewer_widget()
 {
+    QObject::disconnect(context_going);
     release_gl();
 }
 
@@ -76,7 +79,7 @@ void model_viewer_widget::initializeGL()
     floor_texture = model_viewer_gl_init(rgb.data(), floor.width(), floor.height(), fsaa_possible);
     gl_ready = true;
     // The context goes before the widget when its window closes: free its lists then.
-    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this]() { release_gl(); });
+    context_going = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this]() { release_gl(); });
 }
 
 void model_viewer_widget::follow_device_size()

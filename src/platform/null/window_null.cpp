@@ -17,6 +17,7 @@ void sys_process_events(uint32_t) {}
 int sys_quit_posted() { return sys_null_quit_posted || sys_null_signalled; }
 int sys_signalled() { return sys_null_signalled; }
 void sys_set_unattended(int) {}
+void sys_set_display_lost_hook(int (*)()) {}   // a display that cannot be lost
 void gl_window_screen_size(int *width, int *height) { *width = 1920; *height = 1080; }
 double gl_window_device_pixel_ratio() { return 1.0; }
 

@@ -12,5 +12,7 @@ void qt_window_parent_dialog(QWidget *dialog);
 // Installs the SIGTERM and SIGINT handlers and the notifier that wakes the event loop when
 // one arrives. Called by sys_init once the application object exists.
 void qt_watch_signals();
+// Ends the process through the display-lost hook when Qt ends it on its own (sys.h).
+void qt_watch_display();
 // Leaves every open menu, dialog and message box as if cancelled (a signal asked to quit).
 void qt_cancel_modal_loops();

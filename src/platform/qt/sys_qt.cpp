@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
@@ -99,6 +100,60 @@ void qt_cancel_modal_loops()
         else
             w->close();
     }
+}
+
+// ---- the display going away ------------------------------------------------------------------
+// When the connection to the display breaks, Qt's X11 client warns and calls exit(), and its
+// Wayland client warns and calls _exit(), which runs no exit handler at all. So the warning
+// itself ends the program here (exit() is the fallback, a fatal message too): the hook keeps
+// what must be kept, and the process ends before anything else of the exit runs, as the
+// objects of Qt and of its plugins are not usable any more.
+
+static int (*sys_qt_display_lost_hook)();
+static QtMessageHandler sys_qt_previous_handler;
+
+// How Qt's platform plugins say that the display connection broke.
+static const char *const sys_qt_connection_lost[] = {
+    "The X11 connection broke",
+    "The Wayland connection broke",
+    "The Wayland connection experienced a fatal error",
+};
+static const int SYS_QT_CONNECTION_LOST_TOTAL = sizeof sys_qt_connection_lost / sizeof sys_qt_connection_lost[0];
+
+void sys_set_display_lost_hook(int (*hook)()) { sys_qt_display_lost_hook = hook; }
+
+static void sys_qt_end_unasked()
+{
+    int (*hook)() = sys_qt_display_lost_hook;
+    if (!hook)
+        return;
+    sys_qt_display_lost_hook = nullptr;
+    fprintf(stderr, "pelmora: the connection to the display was lost\n");
+    hook();
+    fflush(nullptr);
+    _exit(1);
+}
+
+static int sys_qt_says_connection_lost(const QString &text)
+{
+    for (int i = 0; i < SYS_QT_CONNECTION_LOST_TOTAL; i++)
+        if (text.startsWith(QLatin1String(sys_qt_connection_lost[i])))
+            return 1;
+    return 0;
+}
+
+static void sys_qt_on_message(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (sys_qt_previous_handler)
+        sys_qt_previous_handler(type, context, text);
+    if (type == QtFatalMsg || sys_qt_says_connection_lost(text))
+        sys_qt_end_unasked();
+}
+
+void qt_watch_display()
+{
+    atexit(sys_qt_end_unasked);
+    sys_qt_previous_handler = qInstallMessageHandler(sys_qt_on_message);
 }
 
 // ---- message boxes -----------------------------------------------------------------------------

@@ -29,7 +29,6 @@
 #include <GL/glext.h>
 #include <clocale>
 #include <cmath>
-#include <memory>
 #include <vector>
 
 static QApplication *window_qt_app;
@@ -255,13 +254,16 @@ private:
     gl_window_rect places[WINDOW_QT_PLACES] = {};
 };
 
-static std::unique_ptr<window_qt_main> window_qt_window;
-static std::unique_ptr<QOpenGLContext> window_qt_context;
+// Plain pointers, made and deleted by gl_window_create and gl_window_destroy: an object with
+// a destructor at exit would run it after Qt is gone when Qt ends the process itself (the
+// display connection lost).
+static window_qt_main *window_qt_window;
+static QOpenGLContext *window_qt_context;
 
 
 QWindow *qt_main_window()
 {
-    return window_qt_window.get();
+    return window_qt_window;
 }
 
 void qt_window_parent_dialog(QWidget *dialog)
@@ -270,7 +272,7 @@ void qt_window_parent_dialog(QWidget *dialog)
         return;
     dialog->winId();   // makes the native window so it can get a transient parent
     if (dialog->windowHandle())
-        dialog->windowHandle()->setTransientParent(window_qt_window.get());
+        dialog->windowHandle()->setTransientParent(window_qt_window);
 }
 
 // ---- start and pump ---------------------------------------------------------------------------
@@ -324,6 +326,7 @@ void sys_init(int *argc, char **argv)
     if (portal)
         qunsetenv("QT_QPA_PLATFORMTHEME");
     qt_watch_signals();
+    qt_watch_display();
     // Qt takes over the desktop's locale; page, options and model files always use ".".
     setlocale(LC_NUMERIC, "C");
     window_qt_app->setQuitOnLastWindowClosed(false);
@@ -424,12 +427,12 @@ static QSurfaceFormat window_qt_format(int samples)
 // Qt's Wayland client makes the window's drawing surface on the first makeCurrent, at the
 // size it knows then; before the window is shown it has no decorations yet, so a surface
 // made that early leaves no room for the title bar, and the frame is drawn over it.
-static std::unique_ptr<QOffscreenSurface> window_qt_setup_surface;
+static QOffscreenSurface *window_qt_setup_surface;
 
 int gl_window_create(const char *title, int x, int y, int width, int height, int samples)
 {
     gl_window_destroy();
-    window_qt_window = std::make_unique<window_qt_main>();
+    window_qt_window = new window_qt_main();
     window_qt_window->setFormat(window_qt_format(samples));
     window_qt_window->setTitle(QString::fromUtf8(title));
     // A request: Wayland compositors place windows themselves and ignore the position.
@@ -437,15 +440,13 @@ int gl_window_create(const char *title, int x, int y, int width, int height, int
     window_qt_window->set_normal_place({x, y, width, height});
     window_qt_window->setMinimumSize(QSize(640, 480));
     window_qt_window->create();
-    window_qt_setup_surface = std::make_unique<QOffscreenSurface>();
+    window_qt_setup_surface = new QOffscreenSurface();
     window_qt_setup_surface->setFormat(window_qt_window->requestedFormat());
     window_qt_setup_surface->create();
-    window_qt_context = std::make_unique<QOpenGLContext>();
+    window_qt_context = new QOpenGLContext();
     window_qt_context->setFormat(window_qt_window->requestedFormat());
-    if (!window_qt_context->create() || !window_qt_context->makeCurrent(window_qt_setup_surface.get())) {
-        window_qt_context.reset();
-        window_qt_setup_surface.reset();
-        window_qt_window.reset();
+    if (!window_qt_context->create() || !window_qt_context->makeCurrent(window_qt_setup_surface)) {
+        gl_window_destroy();
         return 1;
     }
     return 0;
@@ -455,9 +456,12 @@ void gl_window_destroy()
 {
     if (window_qt_context)
         window_qt_context->doneCurrent();
-    window_qt_context.reset();
-    window_qt_setup_surface.reset();
-    window_qt_window.reset();
+    delete window_qt_context;
+    window_qt_context = nullptr;
+    delete window_qt_setup_surface;
+    window_qt_setup_surface = nullptr;
+    delete window_qt_window;
+    window_qt_window = nullptr;
 }
 
 int gl_window_samples()
@@ -474,7 +478,7 @@ int gl_window_samples()
 void gl_window_make_current()
 {
     if (window_qt_context && window_qt_window)
-        window_qt_context->makeCurrent(window_qt_window.get());
+        window_qt_context->makeCurrent(window_qt_window);
 }
 
 // The frame leaves alpha as the drawing passes wrote it, but a surface with an alpha channel
@@ -496,7 +500,7 @@ void gl_window_swap()
         return;
     if (window_qt_context->format().alphaBufferSize() > 0)
         window_qt_make_opaque();
-    window_qt_context->swapBuffers(window_qt_window.get());
+    window_qt_context->swapBuffers(window_qt_window);
 }
 
 void gl_window_show()
