@@ -98,11 +98,11 @@ int app_names_page(const char *command_line)
 // Removes what killed writes of an earlier run left beside the pages and the options.
 static void app_remove_leftovers()
 {
-    page_folder_remove_leftovers(page_dir_location);
+    page_folder_remove_leftovers(page_dir_location, page_template_dir_location);
     char options_folder[300];
     if (local_data_location[0] &&
         snprintf(options_folder, sizeof options_folder, "%s/Pelmora", local_data_location) < (int)sizeof options_folder)
-        safe_file_remove_leftovers(options_folder, nullptr);
+        safe_file_remove_leftovers(options_folder, nullptr, nullptr, nullptr);
 }
 
 // Copies folder into page_dir_location when it fits with its closing "/". 1 when it does

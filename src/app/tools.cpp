@@ -15,8 +15,10 @@
 #include "storage/options.h"
 #include "storage/xml.h"
 #include "support/paths.h"
+#include "support/safe_file.h"
 #include "support/timer.h"
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +42,35 @@ static void tool_models_beside_program()
     app_program_subfolder(object_dir_location, sizeof object_dir_location, "models/");
 }
 
+// SIGTERM, SIGINT and SIGHUP end the conversion as they would, but without leaving the
+// temporary file of a write in progress behind.
+static void tool_on_signal(int sig)
+{
+    safe_file_remove_current_temp();
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+static void tool_clean_up_when_killed()
+{
+    static const int signals[] = {SIGTERM, SIGINT, SIGHUP};
+    struct sigaction action = {};
+    action.sa_handler = tool_on_signal;
+    sigemptyset(&action.sa_mask);
+    for (int sig : signals)
+        sigaction(sig, &action, nullptr);
+}
+
+// What an earlier conversion to the same file left when it was killed outright.
+static void tool_remove_leftovers_of(const char *path)
+{
+    char folder[1000];
+    const char *slash = strrchr(path, '/');
+    if (!slash || snprintf(folder, sizeof folder, "%.*s", (int)(slash - path) + 1, path) >= (int)sizeof folder)
+        return;
+    safe_file_remove_leftovers(folder, slash + 1, nullptr, nullptr);
+}
+
 int tool_convert_page(const char *in, const char *out)
 {
     char in_path[1000], out_path[1000];
@@ -47,6 +78,8 @@ int tool_convert_page(const char *in, const char *out)
         fprintf(stderr, "%s\n", xml_page_result_message(1));
         return 1;
     }
+    tool_clean_up_when_killed();
+    tool_remove_leftovers_of(out_path);
     options_set_defaults();
     tool_models_beside_program();
     model_init();

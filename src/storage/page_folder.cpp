@@ -1,7 +1,8 @@
 // The user's page folder: its first filling from the template pages through a temporary
 // folder renamed into place, the one-walk page copy it and a folder move share, and the
-// start-up removal of leftovers.
+// start-up removal of leftovers, which takes only what the program made.
 #include "storage/page_folder.h"
+#include "support/read_file.h"
 #include "support/safe_file.h"
 #include <climits>
 #include <cstdio>
@@ -102,6 +103,60 @@ static void page_folder_sync(const char *folder)
     close(fd);
 }
 
+// 1 when the regular files at a and b hold the same bytes (both read without blocking).
+static int page_folder_same_file(const char *a, const char *b)
+{
+    int64_t size_a = 0, size_b = 0;
+    int fa = read_file_open(a, READ_FILE_PAGE_CAP, &size_a);
+    int fb = fa < 0 ? -1 : read_file_open(b, READ_FILE_PAGE_CAP, &size_b);
+    int same = fa >= 0 && fb >= 0 && size_a == size_b;
+    char block_a[16384], block_b[16384];
+    for (int64_t left = size_a; same && left > 0;) {
+        int64_t want = left < (int64_t)sizeof block_a ? left : (int64_t)sizeof block_a;
+        same = read_file_read(fa, block_a, want) == want && read_file_read(fb, block_b, want) == want &&
+               memcmp(block_a, block_b, (size_t)want) == 0;
+        left -= want;
+    }
+    if (fa >= 0)
+        close(fa);
+    if (fb >= 0)
+        close(fb);
+    return same;
+}
+
+// Whether folder is what an interrupted first start left: nothing but copies of the template
+// pages in template_folder (context) and the writer's temporary files. A file of the user's,
+// a changed page or a folder in it keeps it where it is.
+static int page_folder_is_first_start_folder(const char *folder, void *context)
+{
+    const char *template_folder = (const char *)context;
+    DIR *dir = opendir(folder);
+    if (!dir)
+        return 0;
+    int ours = 1;
+    while (struct dirent *entry = readdir(dir)) {
+        if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)
+            continue;
+        char path[PATH_MAX], original[PATH_MAX];
+        struct stat st;
+        if (page_folder_join(path, sizeof path, folder, entry->d_name) != 0 || lstat(path, &st) != 0 ||
+            !S_ISREG(st.st_mode)) {
+            ours = 0;
+            break;
+        }
+        if (safe_file_is_temp_name(entry->d_name))
+            continue;
+        if (!template_folder || !page_folder_is_page_name(entry->d_name) ||
+            page_folder_join(original, sizeof original, template_folder, entry->d_name) != 0 ||
+            !page_folder_same_file(path, original)) {
+            ours = 0;
+            break;
+        }
+    }
+    closedir(dir);
+    return ours;
+}
+
 int page_folder_create(const char *folder, const char *template_folder)
 {
     char target[PATH_MAX], parent[PATH_MAX];
@@ -115,7 +170,7 @@ int page_folder_create(const char *folder, const char *template_folder)
     target[n] = 0;
     if (page_folder_split(target, parent, sizeof parent, &name) != 0)
         return 1;
-    safe_file_remove_leftovers(parent, name);
+    safe_file_remove_leftovers(parent, name, page_folder_is_first_start_folder, (void *)template_folder);
     if (page_folder_exists(target))
         return 0;
 
@@ -136,7 +191,7 @@ int page_folder_create(const char *folder, const char *template_folder)
     return 0;
 }
 
-int page_folder_remove_leftovers(const char *folder)
+int page_folder_remove_leftovers(const char *folder, const char *template_folder)
 {
-    return safe_file_remove_leftovers(folder, nullptr);
+    return safe_file_remove_leftovers(folder, nullptr, page_folder_is_first_start_folder, (void *)template_folder);
 }

@@ -17,11 +17,16 @@ void page_folder_append_slash(char *folder, int cap);
 int page_folder_copy_pages(const char *source_folder, const char *destination_folder);
 
 // Makes folder (without a trailing "/") filled from template_folder unless it exists.
-// First removes temporary folders an interrupted earlier start left beside it. The pages
+// First removes the temporary folders an interrupted earlier start left beside it: those
+// holding nothing but copies of the template pages (and the writer's temporary files);
+// any other is left as it is, with a line on standard error. The pages
 // are copied into a fresh temporary folder beside the target, which is renamed into place
 // once every page is in it. 0 the folder exists, 1 it could not be made (nothing is left
 // behind, so the next start tries again).
 int page_folder_create(const char *folder, const char *template_folder);
 
-// Removes temporary files that killed writes left in the page folder. Returns how many.
-int page_folder_remove_leftovers(const char *folder);
+// Removes temporary files that killed writes left in the page folder, and folders named
+// like them that hold nothing but copies of the pages of template_folder (an interrupted
+// first start's, when the page folder is their parent). Anything else named so is left as
+// it is, with a line on standard error. Returns how many were removed.
+int page_folder_remove_leftovers(const char *folder, const char *template_folder);

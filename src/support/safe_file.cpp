@@ -170,6 +170,26 @@ int safe_file_temp_path(const char *target, char *out, size_t cap)
     return (n < 0 || (size_t)n >= cap) ? 1 : 0;
 }
 
+// The temporary file being written, for a signal handler to remove: the path is complete
+// before the flag says so, and the flag is cleared before the path changes.
+static char safe_file_current[PATH_MAX + 96];
+static volatile sig_atomic_t safe_file_current_live;
+
+void safe_file_remove_current_temp()
+{
+    if (safe_file_current_live)
+        unlink(safe_file_current);
+}
+
+static void safe_file_note_temp(const char *temp)
+{
+    safe_file_current_live = 0;
+    if (!temp || strlen(temp) >= sizeof safe_file_current)
+        return;
+    memcpy(safe_file_current, temp, strlen(temp) + 1);
+    safe_file_current_live = 1;
+}
+
 // Creates a fresh temporary file beside target; a taken name (a planted link among them)
 // is never opened, another random name is tried instead.
 static FILE *safe_file_create_temp(const char *target, char *temp, size_t cap)
@@ -178,8 +198,10 @@ static FILE *safe_file_create_temp(const char *target, char *temp, size_t cap)
         if (safe_file_temp_path(target, temp, cap) != 0)
             return nullptr;
         errno = 0;
-        if (FILE *f = safe_file.open(temp, "wb"))
+        if (FILE *f = safe_file.open(temp, "wb")) {
+            safe_file_note_temp(temp);
             return f;
+        }
         if (errno != EEXIST)
             return nullptr;
     }
@@ -249,7 +271,8 @@ static int safe_file_replace(const char *path, safe_file_filler fill, void *cont
         failed = 1;
     if (failed)
         safe_file.remove(temp);
-    else
+    safe_file_note_temp(nullptr);
+    if (!failed)
         safe_file_sync_folder_of(path);
     return failed;
 }
@@ -383,12 +406,37 @@ int safe_file_remove_folder(const char *folder)
     return lstat(folder, &st) != 0 ? 0 : 1;
 }
 
-int safe_file_remove_leftovers(const char *folder, const char *target_name)
+int safe_file_is_temp_name(const char *name)
+{
+    const char *base = nullptr;
+    size_t base_length = 0;
+    return safe_file_leftover_pid(name, &base, &base_length) != 0;
+}
+
+// Removes the leftover at path if it is the program's; 1 removed.
+static int safe_file_remove_leftover(const char *path, safe_file_folder_check is_ours, void *context)
+{
+    struct stat st;
+    if (lstat(path, &st) != 0)
+        return 0;
+    if (S_ISREG(st.st_mode))
+        return safe_file.remove(path) == 0;
+    if (S_ISDIR(st.st_mode) && is_ours && is_ours(path, context))
+        return safe_file_remove_folder(path) == 0;
+    fprintf(stderr, "pelmora: %s is left as it is: it is named like a temporary file but holds what Pelmora did not make\n",
+            path);
+    return 0;
+}
+
+int safe_file_remove_leftovers(const char *folder, const char *target_name, safe_file_folder_check is_ours,
+                               void *context)
 {
     DIR *dir = opendir(folder);
     if (!dir)
         return 0;
     size_t wanted_length = target_name ? safe_file_cut_length(target_name) : 0;
+    const size_t folder_length = strlen(folder);
+    const char *between = folder_length > 0 && folder[folder_length - 1] == '/' ? "" : "/";
     int removed = 0;
     while (struct dirent *entry = readdir(dir)) {
         const char *base = nullptr;
@@ -401,15 +449,9 @@ int safe_file_remove_leftovers(const char *folder, const char *target_name)
         if (!safe_file_process_gone(pid))
             continue;
         char path[PATH_MAX];
-        if (snprintf(path, sizeof path, "%s/%s", folder, entry->d_name) >= (int)sizeof path)
+        if (snprintf(path, sizeof path, "%s%s%s", folder, between, entry->d_name) >= (int)sizeof path)
             continue;
-        struct stat st;
-        if (lstat(path, &st) != 0)
-            continue;
-        if (S_ISREG(st.st_mode) && safe_file.remove(path) == 0)
-            removed++;
-        else if (S_ISDIR(st.st_mode) && safe_file_remove_folder(path) == 0)
-            removed++;
+        removed += safe_file_remove_leftover(path, is_ours, context);
     }
     closedir(dir);
     return removed;

@@ -56,8 +56,24 @@ int safe_file_temp_path(const char *target, char *out, size_t cap);
 // 0 when the folder is gone afterwards.
 int safe_file_remove_folder(const char *folder);
 
-// Removes, in folder, the temporary files and folders this writer's pattern names whose
-// process is gone (a killed write); with target_name, only those made for that name.
-// The calling process's own id counts as gone: call it at start, before this process
-// writes. Returns how many were removed.
-int safe_file_remove_leftovers(const char *folder, const char *target_name);
+// Whether a folder named like one of this writer's temporary files holds nothing but what
+// the program put there (path is the folder, context the caller's): 1 it is the program's and
+// may go, 0 it is left as it is.
+typedef int (*safe_file_folder_check)(const char *path, void *context);
+
+// Removes, in folder, the temporary files this writer's pattern names whose process is gone
+// (a killed write); with target_name, only those made for that name. A folder so named is
+// removed, with the files in it, only when is_ours (may be nullptr: never) says it is the
+// program's; it and anything else that is not a plain file is left as it is, with a line on
+// standard error. The calling process's own id counts as gone: call it at start, before this
+// process writes. Returns how many were removed.
+int safe_file_remove_leftovers(const char *folder, const char *target_name, safe_file_folder_check is_ours,
+                               void *context);
+
+// 1 when name (no folder) is a temporary name of this writer or of the one before it,
+// whichever process made it.
+int safe_file_is_temp_name(const char *name);
+
+// Removes the temporary file this process is writing right now, if any. Only calls that are
+// safe in a signal handler: a program killed by a signal leaves no temporary file behind.
+void safe_file_remove_current_temp();

@@ -1,7 +1,8 @@
 # A first start in an empty home folder makes the documents and page folders and fills the
 # page folder from the templates; a later start copies nothing. A first start that cannot
 # complete the copy leaves no page folder, so the next one fills it; what interrupted
-# copies and killed writes left behind is removed once their process is gone.
+# copies and killed writes left behind is removed once their process is gone, and only that:
+# a folder named like a temporary one that holds a file of the user's is left as it is.
 source "$(dirname "$0")/lib.sh"
 write_options
 pages="$XDG_DOCUMENTS_DIR/Pelmora Pages"
@@ -20,15 +21,24 @@ grep -qF "Failed to create page folder..." "$WORK/err0" || fail "no message for 
 # A copy killed earlier left its temporary folder; another start is still copying.
 stale="$XDG_DOCUMENTS_DIR/.Pelmora Pages.$gone-$hex.tmp"
 running="$XDG_DOCUMENTS_DIR/.Pelmora Pages.$$-$hex.tmp"
+# What it left: whole copies of template pages and the temporary file of the copy it was in.
 mkdir -p "$stale" "$running"
-head -c 100 "$(dirname "$PELMORA")/pages/home.pelm" > "$stale/home.pelm"
+cp "$(dirname "$PELMORA")/pages/home.pelm" "$stale/home.pelm"
+head -c 100 "$(dirname "$PELMORA")/pages/games.pelm" > "$stale/.games.pelm.$gone-$hex.tmp"
+# A folder named like one, beside the pages, holding a file of the user's: never emptied.
+users="$XDG_DOCUMENTS_DIR/.Pelmora Pages.$gone-fedcba9876543210.tmp"
+mkdir -p "$users"
+cp "$(dirname "$PELMORA")/pages/home.pelm" "$users/home.pelm"
+echo "the user's" > "$users/notes.txt"
 
 "$PELMORA" --render "$WORK/first.png" --size 640x480 2>"$WORK/err1" || fail "first start failed"
 [ -f "$pages/home.pelm" ] || fail "home.pelm was not copied"
 [ "$(ls "$pages" | sort)" = "$templates" ] || fail "page folder differs from the templates"
 cmp -s "$pages/home.pelm" "$(dirname "$PELMORA")/pages/home.pelm" || fail "home.pelm differs from its template"
 [ -s "$WORK/first.png" ] || fail "no picture"
-! grep -q . "$WORK/err1" || fail "unexpected message: $(cat "$WORK/err1")"
+[ "$(grep -v "^pelmora: $users is left as it is" "$WORK/err1")" = "" ] || fail "unexpected message: $(cat "$WORK/err1")"
+grep -qF "pelmora: $users is left as it is" "$WORK/err1" || fail "the folder left alone is not named: $(cat "$WORK/err1")"
+[ "$(cat "$users/notes.txt")" = "the user's" ] && [ -f "$users/home.pelm" ] || fail "the user's folder was emptied"
 [ ! -e "$stale" ] || fail "the interrupted copy's folder was not removed"
 [ -d "$running" ] || fail "a running start's folder was removed"
 rm -r "$running"
@@ -39,11 +49,16 @@ leftovers=("$pages/.home.pelm.$gone-$hex.tmp" "$pages/home.pelm.$gone.tmp"
            "$options/.options.xml.$gone-$hex.tmp" "$options/options.xml.$gone.tmp")
 kept=("$pages/.games.pelm.$$-$hex.tmp" "$pages/notes.$gone.tmp")
 for f in "${leftovers[@]}" "${kept[@]}"; do echo half > "$f"; done
+# A folder of the page folder named like a temporary file, holding a file of the user's.
+mkdir -p "$pages/.x.$gone-$hex.tmp"
+echo "the user's" > "$pages/.x.$gone-$hex.tmp/mine.txt"
 
 # The user deletes a sub-page: the next start must not bring it back.
 victim=$(ls "$pages" | grep -v '^home.pelm$' | head -n 1)
 rm "$pages/$victim"
-"$PELMORA" --render "$WORK/second.png" --size 640x480 2>/dev/null || fail "second start failed"
+"$PELMORA" --render "$WORK/second.png" --size 640x480 2>"$WORK/err2" || fail "second start failed"
+grep -qF "pelmora: $pages/.x.$gone-$hex.tmp is left as it is" "$WORK/err2" || fail "the folder left alone is not named: $(cat "$WORK/err2")"
+[ "$(cat "$pages/.x.$gone-$hex.tmp/mine.txt")" = "the user's" ] || fail "a user's file in a folder named like a temporary file was removed"
 [ ! -e "$pages/$victim" ] || fail "templates copied again on a later start"
 for f in "${leftovers[@]}"; do [ ! -e "$f" ] || fail "leftover not removed: $f"; done
 for f in "${kept[@]}"; do [ -e "$f" ] || fail "removed a file that is not a leftover of a gone process: $f"; done

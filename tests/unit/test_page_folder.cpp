@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -184,7 +185,7 @@ TEST_F(PageFolder, FailedCopyOverOldPagesKeepsEachOldPageWhole)
                 break;
             }
             EXPECT_NE(result, 0);
-            page_folder_remove_leftovers(pages.c_str());
+            page_folder_remove_leftovers(pages.c_str(), templates.c_str());
             for (auto &[name, text] : files_in(pages)) {
                 SCOPED_TRACE(name);
                 auto old_page = old_pages.find(name);
@@ -195,6 +196,71 @@ TEST_F(PageFolder, FailedCopyOverOldPagesKeepsEachOldPageWhole)
             }
             for (auto &[name, text] : old_pages)
                 EXPECT_TRUE(fs::exists(pages + "/" + name)) << name << " was lost";
+        }
+    }
+}
+
+// The pid of a process that has ended, for the folders of an interrupted start.
+std::string ended_pid_text()
+{
+    pid_t pid = fork();
+    if (pid == 0)
+        _exit(0);
+    waitpid(pid, nullptr, 0);
+    return std::to_string(pid);
+}
+
+// Folders named like the writer's temporary files: only an interrupted first start's (every
+// file a copy of a template page, or a temporary file of the writer) is removed; one holding
+// anything else keeps every file in it and is named on standard error.
+TEST_F(PageFolder, OnlyAFirstStartFolderOfTemplateCopiesIsRemoved)
+{
+    const std::string gone = ended_pid_text();
+    const std::string temp_file = ".work.pelm." + gone + "-00112233445566ff.tmp";
+    struct {
+        const char *what;
+        std::map<std::string, std::string> files;   // "<folder>" makes a folder
+        bool removed;
+    } cases[] = {
+        {"template copies", {{"home.pelm", template_pages["home.pelm"]}, {"games.pelm", "games"}}, true},
+        {"copies and a killed copy's temporary file", {{"games.pelm", "games"}, {temp_file, "wo"}}, true},
+        {"nothing copied yet", {}, true},
+        {"a file of the user's", {{"games.pelm", "games"}, {"notes.txt", "mine"}}, false},
+        {"a page of the user's", {{"mine.pelm", "mine"}}, false},
+        {"a changed copy", {{"games.pelm", "games, changed"}}, false},
+        {"a longer copy", {{"work.pelm", "work and more"}}, false},
+        {"a folder", {{"games.pelm", "games"}, {"sub", "<folder>"}}, false},
+    };
+    for (const char *where : {"in the page folder", "beside it, at the first start"}) {
+        const bool beside = where[0] == 'b';
+        for (auto &c : cases) {
+            SCOPED_TRACE(std::string(where) + ": " + c.what);
+            fs::remove_all(documents);
+            fs::create_directories(pages);
+            const std::string parent = beside ? documents : pages;
+            const std::string name = (beside ? ".Pelmora Pages." : ".Kept Pages.") + gone + "-0123456789abcdef.tmp";
+            const std::string leftover = parent + "/" + name;
+            fs::create_directories(leftover);
+            for (auto &[file, text] : c.files) {
+                if (text == "<folder>")
+                    fs::create_directories(leftover + "/" + file);
+                else
+                    write_text(leftover + "/" + file, text);
+            }
+            if (beside)
+                fs::remove_all(pages);
+            testing::internal::CaptureStderr();
+            if (beside)
+                EXPECT_EQ(page_folder_create(pages.c_str(), templates.c_str()), 0);
+            else
+                EXPECT_EQ(page_folder_remove_leftovers((pages + "/").c_str(), templates.c_str()), c.removed ? 1 : 0);
+            const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(fs::exists(leftover), !c.removed);
+            EXPECT_EQ(said.find(leftover + " is left as it is") != std::string::npos, !c.removed) << said;
+            if (!c.removed)
+                EXPECT_EQ(files_in(leftover), c.files);
+            if (beside)
+                EXPECT_EQ(files_in(pages), template_pages);
         }
     }
 }

@@ -354,33 +354,46 @@ TEST_F(SafeFile, FailedCopyLeavesTheOldFile)
 
 // ---- leftovers ------------------------------------------------------------------------
 
+// The folders a test's check calls the program's.
+std::set<std::string> folders_called_ours;
+int folder_is_ours(const char *path, void *) { return folders_called_ours.count(path) ? 1 : 0; }
+
 TEST_F(SafeFile, LeftoversOfEndedWritesAreRemoved)
 {
     const std::string gone = std::to_string(ended_pid());
     const std::string alive = std::to_string(getppid());
     const std::string mine = std::to_string(getpid());
     const std::string hex = "0123456789abcdef";
+    enum { FILE_ENTRY, FOLDER_OURS, FOLDER_NOT_OURS, LINK };
     struct {
         std::string name;
-        bool folder;
+        int kind;
         bool removed;
     } cases[] = {
-        {".home.pelm." + gone + "-" + hex + ".tmp", false, true},
-        {".options.xml." + gone + "-" + hex + ".tmp", false, true},
-        {".home.pelm." + mine + "-" + hex + ".tmp", false, true},   // an earlier run with our id
-        {"home.pelm." + gone + ".tmp", false, true},                // the earlier writer's name
-        {".Pelmora Pages." + gone + "-" + hex + ".tmp", true, true},
-        {".home.pelm." + alive + "-" + hex + ".tmp", false, false}, // its writer still runs
-        {".home.pelm." + gone + "-0123456789ABCDEF.tmp", false, false},
-        {".home.pelm." + gone + "-" + hex + ".tmp~", false, false},
-        {"notes." + gone + ".tmp", false, false},                   // not a page: the user's
-        {"." + gone + "-" + hex + ".tmp", false, false},
-        {"home.pelm", false, false},
+        {".home.pelm." + gone + "-" + hex + ".tmp", FILE_ENTRY, true},
+        {".options.xml." + gone + "-" + hex + ".tmp", FILE_ENTRY, true},
+        {".home.pelm." + mine + "-" + hex + ".tmp", FILE_ENTRY, true},   // an earlier run with our id
+        {"home.pelm." + gone + ".tmp", FILE_ENTRY, true},                // the earlier writer's name
+        {".Pelmora Pages." + gone + "-" + hex + ".tmp", FOLDER_OURS, true},
+        {".Other Pages." + gone + "-" + hex + ".tmp", FOLDER_NOT_OURS, false},   // the user's files stay
+        {".games.pelm." + gone + "-" + hex + ".tmp", LINK, false},
+        {".home.pelm." + alive + "-" + hex + ".tmp", FILE_ENTRY, false}, // its writer still runs
+        {".home.pelm." + gone + "-0123456789ABCDEF.tmp", FILE_ENTRY, false},
+        {".home.pelm." + gone + "-" + hex + ".tmp~", FILE_ENTRY, false},
+        {"notes." + gone + ".tmp", FILE_ENTRY, false},                   // not a page: the user's
+        {"." + gone + "-" + hex + ".tmp", FILE_ENTRY, false},
+        {"home.pelm", FILE_ENTRY, false},
     };
+    folders_called_ours.clear();
     for (auto &c : cases) {
-        if (c.folder) {
+        if (c.kind == FOLDER_OURS || c.kind == FOLDER_NOT_OURS) {
             write_text(folder.file(c.name) + "/home.pelm", "half");
             write_text(folder.file(c.name) + "/.games.pelm." + gone + "-" + hex + ".tmp", "ha");
+            if (c.kind == FOLDER_OURS)
+                folders_called_ours.insert(folder.file(c.name));
+        } else if (c.kind == LINK) {
+            write_text(folder.file("target"), "the link's target");
+            fs::create_symlink(folder.file("target"), folder.file(c.name));
         } else {
             write_text(folder.file(c.name), "x");
         }
@@ -388,9 +401,28 @@ TEST_F(SafeFile, LeftoversOfEndedWritesAreRemoved)
     int expected = 0;
     for (auto &c : cases)
         expected += c.removed;
-    EXPECT_EQ(safe_file_remove_leftovers(folder.path.c_str(), nullptr), expected);
-    for (auto &c : cases)
-        EXPECT_EQ(fs::exists(folder.file(c.name)), !c.removed) << c.name;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(safe_file_remove_leftovers(folder.path.c_str(), nullptr, folder_is_ours, nullptr), expected);
+    const std::string said = testing::internal::GetCapturedStderr();
+    for (auto &c : cases) {
+        EXPECT_EQ(fs::exists(fs::symlink_status(folder.file(c.name))), !c.removed) << c.name;
+        // What is left of the program's pattern is named on standard error.
+        const bool named = said.find(folder.file(c.name) + " is left as it is") != std::string::npos;
+        EXPECT_EQ(named, c.kind == FOLDER_NOT_OURS || c.kind == LINK) << c.name << ": " << said;
+    }
+    EXPECT_EQ(read_text(folder.file(cases[5].name) + "/home.pelm"), "half");
+    EXPECT_EQ(read_text(folder.file("target")), "the link's target");
+}
+
+TEST_F(SafeFile, LeftoverFoldersWithoutACheckAreLeftAlone)
+{
+    const std::string gone = std::to_string(ended_pid());
+    const std::string name = ".Pelmora Pages." + gone + "-00112233445566ff.tmp";
+    write_text(folder.file(name) + "/mine.txt", "the user's");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(safe_file_remove_leftovers(folder.path.c_str(), nullptr, nullptr, nullptr), 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(folder.file(name) + " is left as it is"), std::string::npos);
+    EXPECT_EQ(read_text(folder.file(name) + "/mine.txt"), "the user's");
 }
 
 TEST_F(SafeFile, LeftoversForOneNameOnly)
@@ -400,8 +432,26 @@ TEST_F(SafeFile, LeftoversForOneNameOnly)
     const std::string other = ".Other." + gone + "-00112233445566ff.tmp";
     fs::create_directories(folder.file(pages));
     fs::create_directories(folder.file(other));
-    EXPECT_EQ(safe_file_remove_leftovers(folder.path.c_str(), "Pelmora Pages"), 1);
+    folders_called_ours = {folder.file(pages), folder.file(other)};
+    EXPECT_EQ(safe_file_remove_leftovers(folder.path.c_str(), "Pelmora Pages", folder_is_ours, nullptr), 1);
     EXPECT_EQ(names_in(folder.path), std::set<std::string>{other});
+}
+
+TEST_F(SafeFile, TheTemporaryFileBeingWrittenCanBeRemoved)
+{
+    safe_file.write = [](const void *d, size_t s, size_t c, FILE *f) {
+        // While the text goes out: the handler's call removes the file being written.
+        safe_file_remove_current_temp();
+        return safe_file_default.write(d, s, c, f);
+    };
+    const std::string target = folder.file("page.pelm");
+    EXPECT_EQ(safe_file_write(target.c_str(), "text", 4), 1);   // nothing left to rename
+    safe_file = safe_file_default;
+    EXPECT_EQ(names_in(folder.path), std::set<std::string>{});
+    // After a finished write there is nothing to remove: the target stays.
+    EXPECT_EQ(safe_file_write(target.c_str(), "text", 4), 0);
+    safe_file_remove_current_temp();
+    EXPECT_EQ(read_text(target), "text");
 }
 
 }  // namespace
