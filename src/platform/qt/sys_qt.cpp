@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <QString>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -109,7 +110,7 @@ void qt_cancel_modal_loops()
 // what must be kept, and the process ends before anything else of the exit runs, as the
 // objects of Qt and of its plugins are not usable any more.
 
-static int (*sys_qt_display_lost_hook)();
+static int (*volatile sys_qt_display_lost_hook)();
 static QtMessageHandler sys_qt_previous_handler;
 
 // How Qt's platform plugins say that the display connection broke.
@@ -122,14 +123,19 @@ static const int SYS_QT_CONNECTION_LOST_TOTAL = sizeof sys_qt_connection_lost / 
 
 void sys_set_display_lost_hook(int (*hook)()) { sys_qt_display_lost_hook = hook; }
 
+// Qt's threads may each find the connection broken: the first one runs the hook and ends the
+// process; any other waits for that end instead of ending it halfway through the hook.
+static std::atomic<int> sys_qt_ending{0};
+
 static void sys_qt_end_unasked()
 {
-    int (*hook)() = sys_qt_display_lost_hook;
-    if (!hook)
+    if (!sys_qt_display_lost_hook)
         return;
-    sys_qt_display_lost_hook = nullptr;
+    if (sys_qt_ending.exchange(1) != 0)
+        for (;;)
+            pause();
     fprintf(stderr, "pelmora: the connection to the display was lost\n");
-    hook();
+    sys_qt_display_lost_hook();
     fflush(nullptr);
     _exit(1);
 }
