@@ -2,6 +2,7 @@
 // subsystems in their fixed order, the home page and a page named on the command line.
 // Every step keeps its order and its message; the main loop itself is in main_loop.cpp.
 #include "app/editing.h"
+#include "app/first_start.h"
 #include "app/pelmora.h"
 #include "app/startup.h"
 #include "app/update.h"
@@ -119,9 +120,13 @@ static int app_take_page_folder(const char *folder, const char *message)
     return 0;
 }
 
+// 1 when this start made the page folder from the templates.
+static int app_page_folder_made_now = 0;
+
 int app_resolve_page_folder()
 {
     char text[600];
+    int made_now = 0;
     if (pelmora_options.page_folder[0]) {
         if (app_take_page_folder(pelmora_options.page_folder, "Failed to open page folder...") != 0)
             return 1;
@@ -139,12 +144,15 @@ int app_resolve_page_folder()
             return 1;
         // A missing folder is made complete or not at all: a half-filled one would never
         // be refilled, since an existing folder is left as it is.
+        made_now = !page_folder_exists(page_dir_location);
         if (page_folder_create(page_dir_location, page_template_dir_location) != 0) {
             snprintf(text, sizeof text, "Failed to create page folder...\n\n%s\n", page_dir_location);
             app_show(text, SYS_MB_OK | SYS_MB_ICONSTOP);
+            made_now = 0;
         }
     }
     page_folder_append_slash(page_dir_location, sizeof page_dir_location);
+    app_page_folder_made_now = made_now;
     app_remove_leftovers();
     return 0;
 }
@@ -328,6 +336,11 @@ int app_start(const char *command_line, int width, int height)
     app_interaction_new_window();
 
     app_init_subsystems();
+    // Once the node tables and models are ready. A home page that cannot be adapted stays
+    // the template's copy, which still works wherever its programs are installed.
+    if (app_page_folder_made_now)
+        first_start_adopt_defaults("home.pelm");
+    app_page_folder_made_now = 0;
     console_printf("exe location:  '%s'", exe_location);
     console_printf("obj location:  '%s'", object_dir_location);
     console_printf("template location: '%s'", page_template_dir_location);

@@ -252,17 +252,26 @@ int desktop_entry_icon(const char *path, char *out, int cap)
 
 // ---- installed entries ----------------------------------------------------------------
 
-// The index-th data folder: XDG_DATA_HOME (or ~/.local/share) first, then each non-empty
-// entry of XDG_DATA_DIRS (or its default). "" past the last.
-static std::string desktop_entry_data_folder(int index)
+struct desktop_entry_base {
+    const char *home_variable, *home_default;   // the default below HOME
+    const char *list_variable, *list_default;
+};
+static const desktop_entry_base desktop_entry_bases[] = {
+    {"XDG_DATA_HOME", "/.local/share", "XDG_DATA_DIRS", "/usr/local/share:/usr/share"},
+    {"XDG_CONFIG_HOME", "/.config", "XDG_CONFIG_DIRS", "/etc/xdg"},
+};
+static const int desktop_entry_base_total = sizeof desktop_entry_bases / sizeof desktop_entry_bases[0];
+
+// The index-th folder of base, "" past the last.
+static std::string desktop_entry_base_path(const desktop_entry_base *base, int index)
 {
-    const char *data_home = getenv("XDG_DATA_HOME");
+    const char *own = getenv(base->home_variable);
     const char *home = getenv("HOME");
-    std::string first = data_home && data_home[0] ? data_home : (home ? std::string(home) + "/.local/share" : "");
+    std::string first = own && own[0] ? own : (home && home[0] ? std::string(home) + base->home_default : "");
     if (!first.empty() && index-- == 0)
         return first;
-    const char *dirs = getenv("XDG_DATA_DIRS");
-    std::string list = dirs && dirs[0] ? dirs : "/usr/local/share:/usr/share";
+    const char *dirs = getenv(base->list_variable);
+    std::string list = dirs && dirs[0] ? dirs : base->list_default;
     size_t pos = 0;
     while (pos <= list.size()) {
         size_t end = list.find(':', pos);
@@ -276,18 +285,27 @@ static std::string desktop_entry_data_folder(int index)
     return "";
 }
 
+static int desktop_entry_put(const std::string &text, char *out, int cap)
+{
+    if (text.empty() || (int)text.size() >= cap)
+        return 1;
+    memcpy(out, text.c_str(), text.size() + 1);
+    return 0;
+}
+
+int desktop_entry_base_folder(int base, int index, char *out, int cap)
+{
+    if (base < 0 || base >= desktop_entry_base_total || index < 0)
+        return 1;
+    return desktop_entry_put(desktop_entry_base_path(&desktop_entry_bases[base], index), out, cap);
+}
+
 int desktop_entry_folder(int index, char *out, int cap)
 {
     if (index < 0)
         return 1;
-    std::string folder = desktop_entry_data_folder(index);
-    if (folder.empty())
-        return 1;
-    folder += "/applications";
-    if ((int)folder.size() >= cap)
-        return 1;
-    memcpy(out, folder.c_str(), folder.size() + 1);
-    return 0;
+    std::string folder = desktop_entry_base_path(&desktop_entry_bases[DESKTOP_BASE_DATA], index);
+    return folder.empty() ? 1 : desktop_entry_put(folder + "/applications", out, cap);
 }
 
 static int desktop_entry_is_regular_file(const char *path)

@@ -69,9 +69,20 @@ int desktop_entry_program(const char *path, char *out, int cap);
 // The Icon= value of the entry at path into out (cap bytes). 0 found, 1 none.
 int desktop_entry_icon(const char *path, char *out, int cap);
 
+// The XDG base folders, each a home folder and then a list of folders.
+enum {
+    DESKTOP_BASE_DATA,     // XDG_DATA_HOME (~/.local/share), XDG_DATA_DIRS (/usr/local/share:/usr/share)
+    DESKTOP_BASE_CONFIG,   // XDG_CONFIG_HOME (~/.config), XDG_CONFIG_DIRS (/etc/xdg)
+};
+
+// The index-th folder (from 0) of base in the order they are consulted: the home one,
+// then each non-empty entry of the list; a variable unset or empty takes its default.
+// 0 with it in out (cap bytes), 1 past the last.
+int desktop_entry_base_folder(int base, int index, char *out, int cap);
+
 // The index-th applications folder (from 0) in the order entries are looked up: the
-// "applications" folder of XDG_DATA_HOME (default ~/.local/share), then those of
-// XDG_DATA_DIRS (default /usr/local/share:/usr/share). 0 with it in out, 1 past the last.
+// "applications" folder of each data folder (DESKTOP_BASE_DATA). 0 with it in out,
+// 1 past the last.
 int desktop_entry_folder(int index, char *out, int cap);
 
 // Finds the installed entry id (such as "firefox.desktop") in the applications folders,

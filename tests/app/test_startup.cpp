@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include "app/pelmora.h"
 #include "app/startup.h"
@@ -15,11 +16,13 @@
 #include "app/window_state.h"
 #include "net/http_client.h"
 #include "storage/options.h"
+#include "storage/page_folder.h"
 #include "models/object_files.h"
 #include "platform/null/sys_null.h"
 #include "scene/scene.h"
 #include "scene/scene_draw.h"
 #include "support/paths.h"
+#include "test_env.h"
 #include "test_files.h"
 #include "test_http_server.h"
 #include "test_special_files.h"
@@ -71,6 +74,106 @@ TEST_F(Startup, FirstStartFillsThePageFolderOpensHomeAndReadsTheCatalogue)
     ASSERT_EQ(wait_for_catalogue(), 2);
     EXPECT_EQ(object_files_build_count.load(), builds_before + 1);
     EXPECT_GE(object_files_total, 45);
+    app_shutdown();
+}
+
+// The desktop of a new user: its own config, data and system folders and a PATH holding
+// only what the test installs.
+struct StartupDesktop : Startup {
+    test_env env;
+    void SetUp() override
+    {
+        Startup::SetUp();
+        env.set("HOME", root.path + "/home");
+        env.set("XDG_CONFIG_HOME", root.path + "/config");
+        env.set("XDG_CONFIG_DIRS", root.path + "/etc");
+        env.set("XDG_DATA_HOME", root.path + "/xdg-data");
+        env.set("XDG_DATA_DIRS", root.path + "/share");
+        env.set("XDG_CURRENT_DESKTOP", "");
+        env.set("PATH", root.path + "/bin");
+    }
+    void program(const std::string &name)
+    {
+        write_text(root.path + "/bin/" + name, "#!/bin/sh\nexit 0\n");
+        chmod((root.path + "/bin/" + name).c_str(), 0755);
+    }
+    std::string app(const std::string &id, const std::string &program, const std::string &more = "")
+    {
+        std::string path = root.path + "/share/applications/" + id;
+        write_text(path, "[Desktop Entry]\nType=Application\nName=" + id + "\nExec=" + program + " %U\n" + more);
+        return path;
+    }
+    // The command of the first action of the home page's object called name.
+    static std::string first_command(const char *name)
+    {
+        for (int i = 0; i < node_total; i++)
+            if (strcmp(node[i].name, name) == 0 && node[i].action_total > 0)
+                return node[i].actions[0]->command;
+        return "(no object " + std::string(name) + ")";
+    }
+};
+
+TEST_F(StartupDesktop, FirstStartHomePageStartsTheUsersOwnApplications)
+{
+    const std::string template_text = read_text(PELMORA_DATA "/pages/home.pelm");
+    program("browser");
+    program("nautilus");
+    program("calc");
+    program("konsole");
+    const std::string browser = app("browser.desktop", "browser");
+    const std::string files = app("files.desktop", "nautilus");
+    app("editor.desktop", "not-installed");
+    const std::string calc = app("calc.desktop", "calc", "Categories=Utility;Calculator;\n");
+    write_text(root.path + "/config/mimeapps.list",
+               "[Default Applications]\nx-scheme-handler/https=browser.desktop\ninode/directory=files.desktop\n"
+               "text/plain=editor.desktop\n");
+    ASSERT_EQ(app_start("", 0, 0), 0);
+    EXPECT_EQ(sys_null_box_total, 0) << sys_null_boxes[0].text;
+    struct {
+        const char *object;
+        std::string command;
+    } cases[] = {
+        {"Web Browser", browser},
+        {"Files", files + " " + root.path + "/home"},
+        {"Text Editor", "gnome-text-editor"},   // its program is found nowhere
+        {"Calculator", calc},
+        {"Terminal", "konsole"},
+        {"Internet", "internet.pelm"},
+    };
+    for (auto &c : cases)
+        EXPECT_EQ(first_command(c.object), c.command) << c.object;
+    // The page kept its other actions, and the templates are as they were.
+    const std::string home = read_text(std::string(page_dir_location) + "home.pelm");
+    EXPECT_NE(home.find("<command>https://www.debian.org</command>"), std::string::npos);
+    EXPECT_NE(home.find("<command>galculator</command>"), std::string::npos);
+    EXPECT_EQ(read_text(PELMORA_DATA "/pages/home.pelm"), template_text);
+    ASSERT_EQ(wait_for_catalogue(), 2);   // its thread is done before the next start
+    app_shutdown();
+}
+
+TEST_F(StartupDesktop, AnExistingPageFolderIsLeftAsItIs)
+{
+    program("browser");
+    app("browser.desktop", "browser");
+    write_text(root.path + "/config/mimeapps.list", "[Default Applications]\nx-scheme-handler/https=browser.desktop\n");
+    const std::string pages = root.path + "/documents/Pelmora Pages/";
+    std::filesystem::create_directories(pages);
+    ASSERT_EQ(page_folder_copy_pages(PELMORA_DATA "/pages", pages.c_str()), 0);
+    ASSERT_EQ(app_start("", 0, 0), 0);
+    EXPECT_EQ(first_command("Web Browser"), "x-www-browser");
+    EXPECT_EQ(read_text(pages + "home.pelm"), read_text(PELMORA_DATA "/pages/home.pelm"));
+    ASSERT_EQ(wait_for_catalogue(), 2);   // its thread is done before the next start
+    app_shutdown();
+}
+
+TEST_F(StartupDesktop, WithNothingInstalledTheHomePageIsTheTemplate)
+{
+    app("browser.desktop", "browser");   // listed, but its program is missing
+    write_text(root.path + "/config/mimeapps.list", "[Default Applications]\nx-scheme-handler/https=browser.desktop\n");
+    ASSERT_EQ(app_start("", 0, 0), 0);
+    EXPECT_EQ(read_text(std::string(page_dir_location) + "home.pelm"), read_text(PELMORA_DATA "/pages/home.pelm"));
+    EXPECT_EQ(first_command("Web Browser"), "x-www-browser");
+    ASSERT_EQ(wait_for_catalogue(), 2);   // its thread is done before the next start
     app_shutdown();
 }
 

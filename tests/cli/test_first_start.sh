@@ -31,7 +31,9 @@ mkdir -p "$users"
 cp "$(dirname "$PELMORA")/pages/home.pelm" "$users/home.pelm"
 echo "the user's" > "$users/notes.txt"
 
-"$PELMORA" --render "$WORK/first.png" --size 640x480 2>"$WORK/err1" || fail "first start failed"
+# A desktop that names no applications of its own: the home page is the template's copy.
+nothing=(env PATH="$WORK/no-bin" XDG_DATA_DIRS="$WORK/no-share" XDG_CONFIG_DIRS="$WORK/no-etc")
+"${nothing[@]}" "$PELMORA" --render "$WORK/first.png" --size 640x480 2>"$WORK/err1" || fail "first start failed"
 [ -f "$pages/home.pelm" ] || fail "home.pelm was not copied"
 [ "$(ls "$pages" | sort)" = "$templates" ] || fail "page folder differs from the templates"
 cmp -s "$pages/home.pelm" "$(dirname "$PELMORA")/pages/home.pelm" || fail "home.pelm differs from its template"
@@ -62,4 +64,21 @@ grep -qF "pelmora: $pages/.x.$gone-$hex.tmp is left as it is" "$WORK/err2" || fa
 [ ! -e "$pages/$victim" ] || fail "templates copied again on a later start"
 for f in "${leftovers[@]}"; do [ ! -e "$f" ] || fail "leftover not removed: $f"; done
 for f in "${kept[@]}"; do [ -e "$f" ] || fail "removed a file that is not a leftover of a gone process: $f"; done
+# A new user whose desktop names a web browser: the new home page starts it, and the
+# objects whose programs are found nowhere keep their commands.
+export HOME=$WORK/home2 XDG_DOCUMENTS_DIR=$WORK/home2/Documents XDG_DATA_HOME=$WORK/data2 XDG_CONFIG_HOME=$WORK/config2
+write_options
+desk=$WORK/desk
+mkdir -p "$desk/bin" "$desk/share/applications" "$XDG_CONFIG_HOME"
+printf '#!/bin/sh\nexit 0\n' > "$desk/bin/browser"
+chmod +x "$desk/bin/browser"
+printf '[Desktop Entry]\nType=Application\nName=Browser\nExec=browser %%u\n' > "$desk/share/applications/browser.desktop"
+printf '[Default Applications]\nx-scheme-handler/https=browser.desktop\n' > "$XDG_CONFIG_HOME/mimeapps.list"
+env PATH="$desk/bin" XDG_DATA_DIRS="$desk/share" XDG_CONFIG_DIRS="$desk/etc" \
+  "$PELMORA" --render "$WORK/desk.png" --size 640x480 2>"$WORK/err3" || fail "first start with a desktop failed"
+home2="$XDG_DOCUMENTS_DIR/Pelmora Pages/home.pelm"
+grep -qF "<command>$desk/share/applications/browser.desktop</command>" "$home2" ||
+  fail "the new home page does not start the desktop's browser"
+grep -qF "<command>gnome-text-editor</command>" "$home2" || fail "an object without its program lost its command"
+grep -qF "<command>x-www-browser</command>" "$(dirname "$PELMORA")/pages/home.pelm" || fail "the template was changed"
 echo "first start: ok"
