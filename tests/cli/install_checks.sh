@@ -146,8 +146,10 @@ check_installed() {  # root
   [ "$("$root/bin/pelmora" --list-models)" = "$reference_models" ] || fail "--list-models did not find the installed catalogue"
 
   # A first start fills the page folder from the installed templates and draws its home page.
+  # The desktop names no applications of its own, so the home page stays the template's copy.
   fresh_user first
-  "$root/bin/pelmora" --render "$WORK/installed.png" --size 640x480 2>"$WORK/first.log" ||
+  env PATH="$WORK/no-bin" XDG_DATA_DIRS="$WORK/no-share" XDG_CONFIG_DIRS="$WORK/no-etc" \
+    "$root/bin/pelmora" --render "$WORK/installed.png" --size 640x480 2>"$WORK/first.log" ||
     fail "the installed program did not draw: $(cat "$WORK/first.log")"
   local pages="$XDG_DOCUMENTS_DIR/Pelmora Pages"
   diff <(ls "$pages") <(ls "$root/share/pelmora/pages") >/dev/null || fail "the page folder was not filled from the templates"
