@@ -35,19 +35,6 @@ write_page() {
 PAGE
 }
 
-# Waits up to 10 s for the launcher to end; its exit status in $ended.
-ended_within_10s() {
-  for _ in $(seq 100); do
-    if ! kill -0 "$launcher_pid" 2>/dev/null; then
-      set +e; wait "$launcher_pid"; ended=$?; set -e
-      launcher_pid=
-      return 0
-    fi
-    sleep 0.1
-  done
-  return 1
-}
-
 start_x() {
   rm -f "$WORK/display"
   Xvfb -displayfd 3 -screen 0 1280x1024x24 3>"$WORK/display" >/dev/null 2>&1 &
@@ -89,7 +76,8 @@ check_end() {  # what end(x|term) read_only(0|1) where(page|copy)
   start_and_edit
   [ "$read_only" = 1 ] && chmod 444 "$pages/home.pelm"
   if [ "$end" = x ]; then kill -KILL "$server_pid"; else kill -TERM "$launcher_pid"; fi
-  ended_within_10s || fail "$what: still running 10 s later"
+  ended_within_5s "$launcher_pid" || fail "$what: still running 5 s later"
+  launcher_pid=
   kill -KILL "$server_pid" 2>/dev/null || true
   wait "$server_pid" 2>/dev/null || true
   server_pid=
@@ -128,7 +116,8 @@ for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/pelmora-$(id -u).socket" ] && bre
 sleep 1
 kill -0 "$launcher_pid" || fail "Wayland: the launcher ended early: $(cat "$WORK/run.log")"
 kill -KILL "$server_pid"
-ended_within_10s || fail "Wayland: still running 10 s after the compositor went"
+ended_within_5s "$launcher_pid" || fail "Wayland: still running 5 s after the compositor went"
+launcher_pid=
 server_pid=
 [ "$ended" -eq 1 ] || fail "Wayland: exit status $ended, not 1: $(cat "$WORK/run.log")"
 grep -q "the connection to the display was lost" "$WORK/run.log" || fail "Wayland: nothing said: $(cat "$WORK/run.log")"
