@@ -52,6 +52,9 @@ check_desktop_files() {  # root
   grep -qx "Icon=$APP_ID" "$entry" || fail "the entry names another icon"
   grep -qx "MimeType=$PAGE_TYPE;" "$entry" || fail "the entry does not open pages"
   grep -qx "Exec=pelmora %f" "$entry" || fail "the entry does not start the program with the file"
+  grep -qx "Actions=show;" "$entry" || fail "the entry offers no launcher action"
+  sed -n '/^\[Desktop Action show\]$/,/^\[/p' "$entry" | grep -qx "Exec=pelmora" ||
+    fail "the launcher action does not start the program without a page"
   grep -q "<launchable type=\"desktop-id\">$APP_ID.desktop</launchable>" "$root/share/metainfo/$APP_ID.metainfo.xml" ||
     fail "the metainfo names another desktop entry"
   local manual
