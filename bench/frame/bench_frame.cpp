@@ -7,9 +7,12 @@
 #include "models/model_draw.h"
 #include "models/object_files.h"
 #include "page/node.h"
+#include "platform/event_queue.h"
 #include "platform/folders.h"
 #include "platform/sys.h"
 #include "platform/window.h"
+#include "app/drop.h"
+#include "app/editing.h"
 #include "app/interaction.h"
 #include "app/pelmora.h"
 #include "scene/scene_draw.h"
@@ -22,10 +25,12 @@
 #include <QImage>
 #include <QPixmapCache>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 static int bench_samples = -1;
 
@@ -315,6 +320,83 @@ static void BM_FloorDragHomePage(benchmark::State &state)
     state.counters["frames_per_second"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FloorDragHomePage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The end of the first frame drawn after a drop: the first wait of the passes in which the
+// other objects make room comes right after that frame (the new object is drawn in it).
+static void (*bench_real_wait)(uint32_t);
+static std::chrono::steady_clock::time_point bench_first_frame;
+static int bench_first_frame_seen;
+static void bench_wait_after_first_frame(uint32_t deadline)
+{
+    if (!bench_first_frame_seen) {
+        glFinish();
+        bench_first_frame = std::chrono::steady_clock::now();
+        bench_first_frame_seen = 1;
+    }
+    bench_real_wait(deadline);
+}
+
+// A file dropped onto the home page in edit mode: from the drop record entering the input
+// ring to the end of the first frame that shows its object (the record drained into the
+// window procedure, the object made and its icon tile looked up, the frame drawn and
+// finished), whether that frame is the first pass of the others making room or, with
+// nothing in the way, the next frame of the main loop. Manual time: the rest of the
+// movement, which shows the object too, is not counted.
+// Each drop is undone between iterations, outside the timing. Arg 1: 20 drops of 20 file
+// types, each type's icon read from the theme and uploaded at its first frame; arg 0: the
+// same file again and again, its icon already uploaded.
+static void BM_DropFileToFrame(benchmark::State &state)
+{
+    bench_window(0);
+    bench_home_page();
+    if (!undo_stack)
+        undo_init();
+    app_interaction.mode = 1;
+    undo_reset();
+    char folder[] = "/tmp/pelmora-bench-drop-XXXXXX";
+    if (!mkdtemp(folder)) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    static const char *const endings[] = {"txt", "png", "pdf", "html", "mp3", "ogg", "odt", "zip", "sh", "c",
+                                          "py", "svg", "jpg", "csv", "xml", "json", "tar", "iso", "mkv", "wav"};
+    std::string files[sizeof endings / sizeof endings[0]];
+    for (size_t i = 0; i < sizeof endings / sizeof endings[0]; i++) {
+        files[i] = std::string(folder) + "/dropped." + endings[i];
+        if (FILE *f = fopen(files[i].c_str(), "w"))
+            fclose(f);
+    }
+    const int first_of_type = (int)state.range(0);
+    bench_real_wait = scene_wait;
+    scene_wait = bench_wait_after_first_frame;
+    scene_draw_frame();
+    size_t next = 0;
+    for (auto _ : state) {
+        const std::string &file = files[first_of_type ? next++ % (sizeof files / sizeof files[0]) : 0];
+        bench_first_frame_seen = 0;
+        const auto start = std::chrono::steady_clock::now();
+        evq_push_drop(640, 490, file.c_str());
+        evq_drain(app_window_proc);
+        if (!bench_first_frame_seen) {
+            scene_draw_frame();
+            glFinish();
+            bench_first_frame = std::chrono::steady_clock::now();
+        }
+        state.SetIterationTime(std::chrono::duration<double>(bench_first_frame - start).count());
+        undo_pop();
+        scene_draw_frame();
+        glFinish();   // the drop comes to an idle view, as it does from outside
+    }
+    scene_wait = bench_real_wait;
+    for (const std::string &f : files)
+        unlink(f.c_str());
+    rmdir(folder);
+    app_interaction.mode = 0;
+    undo_reset();
+    state.counters["objects"] = node_total;
+}
+BENCHMARK(BM_DropFileToFrame)->Arg(0)->Iterations(50)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_DropFileToFrame)->Arg(1)->Iterations(20)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 int main(int argc, char **argv)
 {

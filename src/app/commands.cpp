@@ -49,8 +49,7 @@ static int app_command_node()
     return under >= 0 && under < node_total ? under : -1;
 }
 
-// 1 (after the message) when the page holds as many nodes as it can.
-static int app_page_full()
+int app_page_full()
 {
     if (node_total <= MAX_NODES - 1)
         return 0;

@@ -10,3 +10,6 @@ void app_command(int id);
 // undo step: 1 when the page is full (after the message; nothing changed), else 0.
 void app_copy(int i);
 int app_paste(int x, int y);
+// 1 (after the message "The maximum number of items has been reached on this page.") when
+// the page holds as many nodes as it can, else 0.
+int app_page_full();

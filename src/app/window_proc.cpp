@@ -1,9 +1,11 @@
 // The window procedure: the one entry point for window input, and the receiver of pages
 // handed over by a second start.
+#include "app/drop.h"
 #include "app/input.h"
 #include "app/editing.h"
 #include "app/pelmora.h"
 #include "app/startup.h"
+#include "platform/event_queue.h"
 #include "platform/instance.h"
 #include "platform/sys.h"
 #include "platform/window.h"
@@ -12,6 +14,7 @@
 #include "support/mouse.h"
 #include "support/paths.h"
 #include <cstring>
+#include <string>
 
 static void app_draw_now()
 {
@@ -83,6 +86,12 @@ void app_window_proc(const sys_event *e)
     case SYS_EV_MOUSE_LEAVE:
         app_mouse_left();
         break;
+    case SYS_EV_DROP: {
+        std::string items;
+        if (evq_take_drop(&items))
+            app_drop(e->x, e->y, items.c_str());
+        break;
+    }
     default:
         break;
     }

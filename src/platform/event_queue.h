@@ -4,6 +4,7 @@
 #pragma once
 #include "platform/sys.h"
 #include "platform/window.h"
+#include <string>
 
 constexpr int EVQ_CAPACITY = 256;
 
@@ -56,6 +57,18 @@ void evq_set_redraw_hook(void (*redraw)());
 // An expose of the main window: redrawn at once through the hook inside a modal loop,
 // otherwise queued for the window procedure.
 void evq_post_expose();
+
+// ---- drops -------------------------------------------------------------------------------
+// A drop onto the main window: items holds one dropped thing a line (a local file, folder or
+// desktop entry as its absolute path, anything else as its address). Queues a SYS_EV_DROP
+// record at (x, y) and keeps the items for it; a drop is input (ignored while an
+// input-dropping modal loop runs) that is never given up for room. At most EVQ_DROPS_MAX
+// drops wait; results as evq_push.
+constexpr int EVQ_DROPS_MAX = 4;
+int evq_push_drop(int x, int y, const char *items);
+// The items of the oldest waiting drop into out, which the SYS_EV_DROP record stands for.
+// 1 taken, 0 none waits (out emptied).
+int evq_take_drop(std::string *out);
 
 // One pass of an application loop: pending toolkit events (waiting at most wait_ms when none
 // is pending), then every queued record to app_window_proc. Returns the records handled, or

@@ -25,3 +25,9 @@ int platform_icon_exists(const char *theme_name);
 // SVG drawn at it, a picture of another shape fitted and centred on clear pixels.
 // 0 filled, 1 no such icon (pixels untouched).
 int platform_icon_picture(const char *theme_name, int size, uint32_t *pixels);
+
+// The MIME type of the file or folder at path, by its name and contents ("text/plain",
+// "inode/directory"), into mime (mime_cap bytes), and the icon-theme name of that type
+// into icon (icon_cap bytes; its own icon, else its generic one, "" when it names none).
+// 0 known; 1 no type is known (both emptied).
+int platform_file_type(const char *path, char *mime, int mime_cap, char *icon, int icon_cap);

@@ -33,6 +33,9 @@ enum sys_event_type {
     SYS_EV_MOUSE_MOVE, SYS_EV_BUTTON_DOWN, SYS_EV_BUTTON_UP, SYS_EV_DOUBLE_CLICK,
     SYS_EV_WHEEL, SYS_EV_KEY_DOWN, SYS_EV_KEY_UP, SYS_EV_RESIZE, SYS_EV_CLOSE,
     SYS_EV_EXPOSE, SYS_EV_FOCUS_OUT, SYS_EV_MOUSE_LEAVE,
+    // Files, folders or addresses dropped at (x, y); the items are taken with evq_take_drop
+    // (platform/event_queue.h), one record one drop.
+    SYS_EV_DROP,
 };
 enum { SYS_BUTTON_LEFT = 1, SYS_BUTTON_RIGHT = 2, SYS_BUTTON_MIDDLE = 3 };
 

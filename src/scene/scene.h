@@ -237,6 +237,9 @@ constexpr int SCENE_SETTLE_STEPS_MAX = 40;
 // Pushes every other node out of node a's box, pass after pass (drawn, at least 12 ms
 // apart) until no node overlaps it. The caller usually hides node a meanwhile.
 void scene_nodes_avoid_node_area(int a);
+// The same for the nodes first to last together: each pass pushes for all of them, so
+// objects made at once make their room in one movement.
+void scene_nodes_avoid_nodes_area(int first, int last);
 // Which way node from can line up with node to (0, 1 column, 2 row: node_align_node_at),
 // with the mouse where the window last saw it.
 int node_align_node(int from, int to);

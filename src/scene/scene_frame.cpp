@@ -392,12 +392,26 @@ static int scene_avoid_pass(int a)
     return moved;
 }
 
+// One pass for each of the nodes first to last. 1 when any node moved.
+static int scene_avoid_passes(int first, int last)
+{
+    int moved = 0;
+    for (int a = first; a <= last; a++)
+        moved |= scene_avoid_pass(a);
+    return moved;
+}
+
 void scene_nodes_avoid_node_area(int a)
 {
-    if (a < 0 || a >= node_total)
+    scene_nodes_avoid_nodes_area(a, a);
+}
+
+void scene_nodes_avoid_nodes_area(int first, int last)
+{
+    if (first < 0 || last >= node_total || first > last)
         return;
     uint32_t last_pass = 0;
-    for (int pass = 0; scene_avoid_pass(a); pass++) {
+    for (int pass = 0; scene_avoid_passes(first, last); pass++) {
         if (pass > 0)
             scene_wait_until(last_pass + SCENE_AVOID_PASS_MS);
         last_pass = timer_get_time_ms(&frame_timer);

@@ -1,6 +1,7 @@
 // The input ring: a fixed circular table of sys_event records with move coalescing, a
 // replacement rule for a full ring that never gives up a button, key or close, the drain
-// with its re-entry guard, and the modal-loop bracket with its redraw hook.
+// with its re-entry guard, the modal-loop bracket with its redraw hook, and the items of
+// the drops waiting in the ring.
 #include "platform/event_queue.h"
 
 static sys_event evq_records[EVQ_CAPACITY];
@@ -12,6 +13,8 @@ constexpr int EVQ_MODAL_DEEPEST = 16;
 static int evq_modal_policy[EVQ_MODAL_DEEPEST];   // deeper loops share the last slot
 static int evq_modal_level;
 static void (*evq_redraw)();
+static std::string evq_drop_items[EVQ_DROPS_MAX];   // oldest first
+static int evq_drop_total;
 
 static sys_event *evq_at(int i)
 {
@@ -22,14 +25,14 @@ static sys_event *evq_at(int i)
 static int evq_is_kept(int type)
 {
     return type == SYS_EV_BUTTON_DOWN || type == SYS_EV_BUTTON_UP || type == SYS_EV_DOUBLE_CLICK ||
-           type == SYS_EV_KEY_DOWN || type == SYS_EV_KEY_UP || type == SYS_EV_CLOSE;
+           type == SYS_EV_KEY_DOWN || type == SYS_EV_KEY_UP || type == SYS_EV_CLOSE || type == SYS_EV_DROP;
 }
 
 static int evq_is_input(int type)
 {
     return type == SYS_EV_MOUSE_MOVE || type == SYS_EV_BUTTON_DOWN || type == SYS_EV_BUTTON_UP ||
            type == SYS_EV_DOUBLE_CLICK || type == SYS_EV_WHEEL || type == SYS_EV_KEY_DOWN ||
-           type == SYS_EV_KEY_UP;
+           type == SYS_EV_KEY_UP || type == SYS_EV_DROP;
 }
 
 // A record that carries only the latest state (a position, a size, "draw again") replaces
@@ -136,6 +139,7 @@ int evq_lost() { return evq_lost_total; }
 void evq_reset()
 {
     evq_head = evq_count = evq_lost_total = 0;
+    evq_drop_total = 0;
     evq_drain_depth = evq_modal_level = 0;
     evq_redraw = nullptr;
 }
@@ -182,4 +186,50 @@ void evq_post_expose()
     sys_event e{};
     e.type = SYS_EV_EXPOSE;
     evq_push(&e);
+}
+
+// ---- drops -------------------------------------------------------------------------------
+
+int evq_take_drop(std::string *out);
+
+static int evq_drop_records()
+{
+    int n = 0;
+    for (int i = 0; i < evq_count; i++)
+        n += evq_at(i)->type == SYS_EV_DROP;
+    return n;
+}
+
+int evq_push_drop(int x, int y, const char *items)
+{
+    // Items whose record was handled without taking them are the oldest: they go, so the
+    // items and the records waiting stay in step.
+    std::string stale;
+    while (evq_drop_total > evq_drop_records())
+        evq_take_drop(&stale);
+    if (evq_drop_total >= EVQ_DROPS_MAX) {
+        evq_lost_total++;
+        return EVQ_DROPPED;
+    }
+    sys_event e{};
+    e.type = SYS_EV_DROP;
+    e.x = x;
+    e.y = y;
+    const int result = evq_push(&e);
+    if (result == EVQ_QUEUED)
+        evq_drop_items[evq_drop_total++] = items ? items : "";
+    return result;
+}
+
+int evq_take_drop(std::string *out)
+{
+    out->clear();
+    if (evq_drop_total == 0)
+        return 0;
+    out->swap(evq_drop_items[0]);
+    for (int i = 0; i + 1 < evq_drop_total; i++)
+        evq_drop_items[i].swap(evq_drop_items[i + 1]);
+    evq_drop_total--;
+    evq_drop_items[evq_drop_total].clear();
+    return 1;
 }

@@ -1,8 +1,10 @@
 // The input ring: consecutive moves coalesce, a full ring never gives up a button, key or
 // close, records come out in arrival order, a drain inside a drain is refused, and a modal
-// loop queues or drops input and answers exposes through the redraw hook.
+// loop queues or drops input and answers exposes through the redraw hook; drops keep their
+// items, one set a record, in order.
 #include "platform/event_queue.h"
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 static sys_event test_event(int type, int x = 0, int y = 0)
@@ -201,4 +203,65 @@ TEST_F(EventQueue, ModalLoopQueuesOrDropsInputAndRedrawsExposes)
     ASSERT_EQ(test_drained.size(), 5u);
     for (int i = 0; i < 4; i++)
         EXPECT_EQ(test_drained[i + 1].type, expected[i]) << i;
+}
+
+// ---- drops ----------------------------------------------------------------------------------
+
+static std::vector<std::string> test_dropped;
+
+static void test_take_drop(const sys_event *e)
+{
+    test_drained.push_back(*e);
+    std::string items;
+    if (e->type == SYS_EV_DROP && evq_take_drop(&items))
+        test_dropped.push_back(items);
+}
+
+TEST_F(EventQueue, DropsKeepTheirItemsInOrderAndAreNeverGivenUpForMoves)
+{
+    test_dropped.clear();
+    ASSERT_EQ(evq_push_drop(5, 6, "/a\n/b"), EVQ_QUEUED);
+    for (int i = 0; i < EVQ_CAPACITY * 2; i++)
+        push(i % 2 ? SYS_EV_MOUSE_MOVE : SYS_EV_WHEEL, i, i);
+    ASSERT_EQ(evq_push_drop(7, 8, "https://example.org/"), EVQ_QUEUED);
+    evq_drain(test_take_drop);
+    ASSERT_EQ(test_dropped.size(), 2u);
+    EXPECT_EQ(test_dropped[0], "/a\n/b");
+    EXPECT_EQ(test_dropped[1], "https://example.org/");
+    std::vector<sys_event> drops;
+    for (const sys_event &e : test_drained)
+        if (e.type == SYS_EV_DROP)
+            drops.push_back(e);
+    ASSERT_EQ(drops.size(), 2u);
+    EXPECT_EQ(drops[0].x, 5);
+    EXPECT_EQ(drops[0].y, 6);
+    EXPECT_EQ(drops[1].x, 7);
+}
+
+TEST_F(EventQueue, DropsWhileInputIsDroppedOrTooManyWaitAreNotKept)
+{
+    test_dropped.clear();
+    evq_modal_enter(EVQ_MODAL_DROP_INPUT);
+    EXPECT_EQ(evq_push_drop(0, 0, "/during/a/dialog"), EVQ_IGNORED);
+    evq_modal_leave();
+    for (int i = 0; i < EVQ_DROPS_MAX; i++)
+        EXPECT_EQ(evq_push_drop(i, 0, std::to_string(i).c_str()), EVQ_QUEUED) << i;
+    EXPECT_EQ(evq_push_drop(9, 0, "one too many"), EVQ_DROPPED);
+    evq_drain(test_take_drop);
+    ASSERT_EQ(test_dropped.size(), (size_t)EVQ_DROPS_MAX);
+    for (int i = 0; i < EVQ_DROPS_MAX; i++)
+        EXPECT_EQ(test_dropped[(size_t)i], std::to_string(i));
+    std::string none;
+    EXPECT_EQ(evq_take_drop(&none), 0);
+}
+
+TEST_F(EventQueue, ItemsOfADropRecordHandledWithoutThemDoNotReachTheNextDrop)
+{
+    test_dropped.clear();
+    evq_push_drop(0, 0, "/old");
+    evq_drain(test_record);   // handled, items never taken
+    evq_push_drop(0, 0, "/new");
+    evq_drain(test_take_drop);
+    ASSERT_EQ(test_dropped.size(), 1u);
+    EXPECT_EQ(test_dropped[0], "/new");
 }

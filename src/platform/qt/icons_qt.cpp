@@ -109,3 +109,33 @@ int platform_icon_lookup(const char *theme_name, const char *file_path, platform
         return 0;
     return icons_qt_pixels(icons_qt_for_file(file_path), PLATFORM_ICON_SIZE, 0, out->pixels);
 }
+
+static void icons_qt_put(const QString &text, char *out, int cap)
+{
+    const QByteArray bytes = text.toUtf8();
+    if (cap <= 0)
+        return;
+    if (bytes.size() >= cap) {
+        out[0] = 0;   // a cut name would name another type or icon
+        return;
+    }
+    memcpy(out, bytes.constData(), (size_t)bytes.size() + 1);
+}
+
+int platform_file_type(const char *path, char *mime, int mime_cap, char *icon, int icon_cap)
+{
+    icons_qt_put(QString(), mime, mime_cap);
+    icons_qt_put(QString(), icon, icon_cap);
+    if (!path || !path[0])
+        return 1;
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(QString::fromUtf8(path));
+    if (!type.isValid())
+        return 1;
+    icons_qt_choose_fallback_theme();
+    QString name = type.iconName();
+    if (!QIcon::hasThemeIcon(name))
+        name = type.genericIconName();
+    icons_qt_put(type.name(), mime, mime_cap);
+    icons_qt_put(name, icon, icon_cap);
+    return 0;
+}

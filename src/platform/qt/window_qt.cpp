@@ -8,12 +8,14 @@
 #include "platform/qt/qt_window.h"
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QDropEvent>
 #include <QExposeEvent>
 #include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLibraryInfo>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QMoveEvent>
 #include <QOffscreenSurface>
@@ -22,6 +24,7 @@
 #include <QSurfaceFormat>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 #include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
@@ -94,6 +97,43 @@ static int window_qt_held_button(Qt::MouseButtons held)
     return 0;
 }
 
+// ---- drops -----------------------------------------------------------------------------------
+
+// One line of a drop: a local file as its path, any other address as its encoded text.
+static QString window_qt_drop_line(const QUrl &url)
+{
+    if (url.isLocalFile())
+        return url.toLocalFile();
+    return url.toString(QUrl::FullyEncoded);
+}
+
+// The dropped things, one a line: the URL list (file managers, desktop menus, browsers'
+// links), else the lines of plain text (an address dragged from a browser's address bar),
+// "file:" lines turned into paths. Empty when the drop carries neither.
+static QString window_qt_drop_items(const QMimeData *data)
+{
+    QStringList lines;
+    if (data->hasUrls()) {
+        for (const QUrl &url : data->urls())
+            if (url.isValid() && !url.isEmpty() && !window_qt_drop_line(url).contains('\n'))
+                lines << window_qt_drop_line(url);
+    } else if (data->hasText()) {
+        for (const QString &raw : data->text().split('\n')) {
+            QString line = raw.trimmed();
+            if (line.startsWith("file:", Qt::CaseInsensitive))
+                line = QUrl(line).toLocalFile();
+            if (!line.isEmpty())
+                lines << line;
+        }
+    }
+    return lines.join('\n');
+}
+
+static int window_qt_drop_acceptable(const QMimeData *data)
+{
+    return data && (data->hasUrls() || data->hasText());
+}
+
 // ---- the main window ---------------------------------------------------------------------------
 
 constexpr int WINDOW_QT_PLACES = 4;
@@ -143,7 +183,36 @@ protected:
 #endif
         if (e->type() == QEvent::Leave)
             window_qt_push(SYS_EV_MOUSE_LEAVE);
+        if (e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove)
+            return drag_over(static_cast<QDragMoveEvent *>(e));
+        if (e->type() == QEvent::Drop)
+            return drop(static_cast<QDropEvent *>(e));
         return QWindow::event(e);
+    }
+    // Anything with addresses or text may be dropped, as a copy: the dropped files stay
+    // where they are.
+    bool drag_over(QDragMoveEvent *e)
+    {
+        if (!window_qt_drop_acceptable(e->mimeData())) {
+            e->ignore();
+            return true;
+        }
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+        return true;
+    }
+    bool drop(QDropEvent *e)
+    {
+        const QString items = window_qt_drop_items(e->mimeData());
+        if (items.isEmpty()) {
+            e->ignore();
+            return true;
+        }
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+        const QPointF at = e->position();
+        evq_push_drop((int)std::floor(at.x()), (int)std::floor(at.y()), items.toUtf8().constData());
+        return true;
     }
     void exposeEvent(QExposeEvent *) override
     {
