@@ -1,10 +1,13 @@
 // Bitmap fonts: one display list per code point 0..255, made with FreeType from the built-in
 // typeface (hinted monochrome glyphs drawn with glBitmap), the advances that measure text,
-// and printing UTF-8 text through the lists at the current raster position.
+// and printing UTF-8 text through the lists at the current raster position. Characters
+// beyond Latin-1 are shaped (text_shape) and their glyphs rendered when first needed.
 #include "text/font.h"
 #include "gl/vorn_gl.h"
 #include "support/utf8.h"
+#include "text/glyph_render.h"
 #include "text/text_cache.h"
+#include "text/text_shape.h"
 #include "text/text_resources.h"
 #include <GL/gl.h>
 #include <ft2build.h>
@@ -15,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 const unsigned char *(*font_face_source)(int face, size_t *size) = text_face_data;
@@ -27,8 +31,13 @@ struct font_glyph_image {
 struct font_glyph_set {
     uint32_t list_base;
     double ratio;                                     // the pixel ratio the glyphs are made at
+    int face, device_height;                          // the typeface (TEXT_FACE_*) and its size
+    double shape_pixels;                              // the size shaped at: the logical height
+                                                      // times the ratio, as the advances scale
     float xmove[FONT_CHARACTERS];                     // device pixels
     font_glyph_image glyph[FONT_CHARACTERS];
+    // Glyphs of shaped text by face and glyph index, made when a text first needs them.
+    mutable std::unordered_map<uint64_t, font_glyph_image> shaped;
 };
 static std::vector<std::unique_ptr<font_glyph_set>> font_glyph_sets;
 
@@ -214,6 +223,9 @@ int font_load(bitmap_font *font, const char *face_name, int height, int weight)
                 auto set = std::make_unique<font_glyph_set>();
                 set->list_base = font->list_base;
                 set->ratio = ratio;
+                set->face = text_face_for(weight >= FONT_BOLD_WEIGHT, height);
+                set->device_height = device_height;
+                set->shape_pixels = height * ratio;
                 result = font_compile(font, face, device_height, ratio, set.get());
                 font_glyphs_drop(font->list_base);
                 if (result == 0)
@@ -247,6 +259,33 @@ void font_forget(bitmap_font *font)
     font->list_base = 0;
 }
 
+template <typename F> static float font_each_glyph(const font_glyph_set *set, const char *text, size_t length, F f);
+
+// Shaped text drawn glyph by glyph with glBitmap from the current raster position, which
+// then moves by the text's advance as the lists would move it.
+static void font_print_shaped(const font_glyph_set *set, const char *text, size_t length)
+{
+    std::vector<unsigned char> rows;
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+    glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
+    float advance = font_each_glyph(set, text, length, [&](const font_glyph_image *g, int x, int y) {
+        int stride = (g->width + 7) / 8;
+        rows.resize((size_t)stride * (size_t)g->height);
+        for (int row = 0; row < g->height; row++)   // glBitmap takes rows bottom first
+            memcpy(&rows[(size_t)(g->height - 1 - row) * (size_t)stride], &g->rows[(size_t)row * (size_t)stride],
+                   (size_t)stride);
+        glBitmap(g->width, g->height, (float)-x, (float)(y + g->height), 0.0f, 0.0f, rows.data());
+    });
+    static const unsigned char clear = 0;
+    glBitmap(1, 1, 0.0f, 0.0f, advance, 0.0f, &clear);
+    glPopClientAttrib();
+}
+
 void font_printf(const bitmap_font *font, const char *format, ...)
 {
     if (font->list_base == 0)
@@ -261,6 +300,11 @@ void font_printf(const bitmap_font *font, const char *format, ...)
         return;
     size_t length = (size_t)written < sizeof text ? (size_t)written : sizeof text - 1;
     length = utf8_cut_length(text, length, FONT_TEXT_MAX);
+    if (!text_shape_latin1_only(text, length)) {
+        if (const font_glyph_set *set = font_glyphs_of(font))
+            font_print_shaped(set, text, length);
+        return;
+    }
     unsigned char lists[FONT_TEXT_MAX];
     int n = font_decode(text, length, lists, FONT_TEXT_MAX);
     glPushAttrib(GL_LIST_BIT);
@@ -269,11 +313,29 @@ void font_printf(const bitmap_font *font, const char *format, ...)
     glPopAttrib();
 }
 
+// The advance of shaped text in logical pixels, the Latin-1 characters with the font's own.
+static float font_shaped_pixels(const bitmap_font *font, const font_glyph_set *set, const char *text, size_t length)
+{
+    float sum = 0.0f;
+    for (const text_shaped_glyph &s : text_shape(set->face, set->shape_pixels, text, length))
+        sum += s.source == TEXT_SHAPE_ATLAS ? font->pixels[font_index((int32_t)s.id)]
+                                            : (float)s.advance / 64.0f / (float)set->ratio;
+    return sum;
+}
+
+// The set of a font that needs it for text, or null when the text needs none.
+static const font_glyph_set *font_shaping_set(const bitmap_font *font, const char *text, size_t length)
+{
+    return text_shape_latin1_only(text, length) ? nullptr : font_glyphs_of(font);
+}
+
 float font_get_string_width(const bitmap_font *font, const char *text)
 {
     if (!text[0])
         return -1.0f;
     size_t length = strlen(text);
+    if (const font_glyph_set *set = font_shaping_set(font, text, length))
+        return 0.7f * (font_shaped_pixels(font, set, text, length) / FONT_PIXELS_PER_UNIT);
     float sum = 0.0f;
     for (size_t at = 0; at < length;) {
         int32_t code_point;
@@ -286,6 +348,8 @@ float font_get_string_width(const bitmap_font *font, const char *text)
 float font_get_pixel_width(const bitmap_font *font, const char *text)
 {
     size_t length = strlen(text);
+    if (const font_glyph_set *set = font_shaping_set(font, text, length))
+        return font_shaped_pixels(font, set, text, length);
     float sum = 0.0f;
     for (size_t at = 0; at < length;) {
         int32_t code_point;
@@ -308,8 +372,58 @@ void font_set_colour()
 // Texts printed glyph by glyph cost one bitmap each; a page of names draws each text once
 // composed into the text cache: the glyphs' bits where their lists would put them, from a
 // pen on a whole device pixel.
-template <typename F> static void font_each_glyph(const font_glyph_set *set, const char *text, size_t length, F f)
+// The glyph image of a shaped glyph at the set's size, made on first use: the same hinted
+// monochrome strokes as the texture fonts' glyphs, or the placeholder box.
+static const font_glyph_image *font_shaped_glyph(const font_glyph_set *set, const text_shaped_glyph &s)
 {
+    uint64_t key = ((uint64_t)(unsigned)(s.source + 2) << 32) | s.id;
+    auto found = set->shaped.find(key);
+    if (found != set->shaped.end())
+        return &found->second;
+    text_glyph_ink ink;
+    FT_Face face = s.source == TEXT_SHAPE_BOX ? nullptr : text_shape_face(s.source);
+    if (!face || text_glyph_render_index(face, text_shape_builtin(s.source), set->device_height, s.id, false, &ink) != 0)
+        text_glyph_box(set->device_height, &ink);
+    font_glyph_image &image = set->shaped[key];
+    image.width = ink.ink.width;
+    image.height = ink.ink.height;
+    image.left = ink.left;
+    image.top = ink.top;
+    int stride = (image.width + 7) / 8;
+    image.rows.assign((size_t)stride * (size_t)image.height, 0);
+    for (int y = 0; y < image.height; y++)
+        for (int x = 0; x < image.width; x++)
+            if (ink.ink.at(x, y))
+                image.rows[(size_t)y * (size_t)stride + (size_t)(x >> 3)] |= (unsigned char)(0x80 >> (x & 7));
+    return &image;
+}
+
+// Shaped text walked from pen 0 in device pixels; returns the pen's advance.
+template <typename F> static float font_each_shaped(const font_glyph_set *set, const char *text, size_t length, F f)
+{
+    float pen = 0;
+    for (const text_shaped_glyph &s : text_shape(set->face, set->shape_pixels, text, length)) {
+        if (s.source == TEXT_SHAPE_ATLAS) {
+            unsigned char index = font_index((int32_t)s.id);
+            const font_glyph_image *g = &set->glyph[index];
+            if (g->width > 0 && g->height > 0)
+                f(g, (int)floorf(pen + (float)g->left), -g->top);
+            pen += set->xmove[index];
+            continue;
+        }
+        const font_glyph_image *g = font_shaped_glyph(set, s);
+        if (g->width > 0 && g->height > 0)
+            f(g, (int)floorf(pen + (float)s.x_offset / 64.0f) + g->left,
+              -g->top - (int)lroundf((float)s.y_offset / 64.0f));
+        pen += (float)s.advance / 64.0f;
+    }
+    return pen;
+}
+
+template <typename F> static float font_each_glyph(const font_glyph_set *set, const char *text, size_t length, F f)
+{
+    if (!text_shape_latin1_only(text, length))
+        return font_each_shaped(set, text, length, f);
     unsigned char index[FONT_TEXT_MAX + 1];
     int n = font_decode(text, length, index, FONT_TEXT_MAX);
     float pen = 0;
@@ -319,6 +433,7 @@ template <typename F> static void font_each_glyph(const font_glyph_set *set, con
             f(g, (int)floorf(pen + (float)g->left), -g->top);
         pen += set->xmove[index[i]];
     }
+    return pen;
 }
 
 static int font_cache_measure(const void *owner, const char *text, size_t length, int box[4])

@@ -27,15 +27,15 @@ static int text_glyph_set_size(FT_Face face, double pixels)
     return FT_Set_Char_Size(face, 0, FT_F26Dot6(std::lround(pixels * 64.0)), 72, 72) != 0;
 }
 
-// Renders code at pixels em height with the given load flags.
+// Renders glyph index glyph at pixels em height with the given load flags.
 // With coverage, a monochrome glyph is made from its anti-aliased rendering instead: pixels
 // of at least half the highest coverage become strokes.
-static int text_glyph_render_with(FT_Face face, double pixels, int code, FT_Int32 flags, bool soft,
+static int text_glyph_render_with(FT_Face face, double pixels, FT_UInt glyph, FT_Int32 flags, bool soft,
                                   text_glyph_ink *out, bool coverage = false)
 {
     if (text_glyph_set_size(face, pixels))
         return 1;
-    if (FT_Load_Char(face, FT_ULong(code), flags))
+    if (FT_Load_Glyph(face, glyph, flags))
         return 1;
     if (FT_Render_Glyph(face->glyph, soft || coverage ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO))
         return 1;
@@ -79,16 +79,22 @@ static bool text_glyph_is_blank(const text_gray_image &ink)
 // The anti-aliased title font is hinted lightly (vertically only), which keeps its shapes.
 int text_glyph_render(FT_Face face, int face_index, double pixels, int code, bool soft, text_glyph_ink *out)
 {
+    return text_glyph_render_index(face, face_index, pixels, FT_Get_Char_Index(face, FT_ULong(code)), soft, out);
+}
+
+int text_glyph_render_index(FT_Face face, int face_index, double pixels, unsigned int glyph, bool soft,
+                            text_glyph_ink *out)
+{
     if (soft)
-        return text_glyph_render_with(face, pixels, code, FT_LOAD_TARGET_LIGHT, true, out);
+        return text_glyph_render_with(face, pixels, glyph, FT_LOAD_TARGET_LIGHT, true, out);
     FT_Int32 mono = FT_LOAD_TARGET_MONO, autohinted = FT_LOAD_TARGET_MONO | FT_LOAD_FORCE_AUTOHINT;
     // The wider cut's own instructions do well at every size it is used at.
     bool narrow = face_index == TEXT_FACE_REGULAR || face_index == TEXT_FACE_BOLD;
     bool auto_size = narrow && pixels >= 8 && pixels <= 16;
-    if (text_glyph_render_with(face, pixels, code, auto_size ? autohinted : mono, false, out))
+    if (text_glyph_render_with(face, pixels, glyph, auto_size ? autohinted : mono, false, out))
         return 1;
     if (text_glyph_is_blank(out->ink))
-        return text_glyph_render_with(face, pixels, code, mono, false, out, true);
+        return text_glyph_render_with(face, pixels, glyph, mono, false, out, true);
     return 0;
 }
 
@@ -140,4 +146,19 @@ void text_glyph_place_ink(text_gray_image &tile, const text_glyph_ink &g, int or
             if (g.ink.at(x, y))
                 tile.at(tx, ty) = g.ink.at(x, y);
         }
+}
+
+void text_glyph_box(double pixels, text_glyph_ink *out)
+{
+    int width = std::max(3, int(std::lround(pixels * 0.5)));
+    int height = std::max(4, int(std::lround(pixels * 0.7)));
+    int stroke = std::max(1, int(std::lround(pixels / 14.0)));
+    out->left = std::max(1, int(std::lround(pixels * 0.05)));
+    out->top = height;
+    out->advance = int(std::lround(pixels * 0.6));
+    out->ink.make(width, height);
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++)
+            if (x < stroke || y < stroke || x >= width - stroke || y >= height - stroke)
+                out->ink.at(x, y) = 255;
 }

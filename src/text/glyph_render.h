@@ -40,6 +40,12 @@ int text_glyph_library_open(FT_Library *library);
 // strokes of 255; soft glyphs are anti-aliased, coverage c > 0 mapped into 128..255.
 // 0 done; 1 FreeType error.
 int text_glyph_render(FT_Face face, int face_index, double pixels, int code, bool soft, text_glyph_ink *out);
+// The same for a glyph given by its index in face (a shaped glyph).
+int text_glyph_render_index(FT_Face face, int face_index, double pixels, unsigned int glyph, bool soft,
+                            text_glyph_ink *out);
+// The placeholder box of a character no font has: a hollow rectangle of crisp strokes, as
+// tall as capitals and half an em wide, standing on the baseline (advance 0.6 em).
+void text_glyph_box(double pixels, text_glyph_ink *out);
 // Adds the halo around the strokes of tile: every empty pixel within radius + 1 of a stroke
 // pixel gets peak * (1 - (d - 1) / radius)^TEXT_HALO_CURVE, d the distance between centres.
 void text_glyph_add_halo(text_gray_image &tile, double radius, int peak);

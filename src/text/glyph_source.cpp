@@ -40,16 +40,9 @@ static FT_Face text_glyph_face(int face)
     return text_glyph_faces[face];
 }
 
-int text_glyph_source_get(const text_glyph_request *request, int32_t code_point, text_glyph_tile *tile)
+// The ink with room for its halo on every side, haloed as asked.
+static void text_glyph_source_tile(const text_glyph_request *request, const text_glyph_ink &ink, text_glyph_tile *tile)
 {
-    *tile = text_glyph_tile{};
-    FT_Face face = text_glyph_face(request->face);
-    if (!face || code_point <= 0 || FT_Get_Char_Index(face, (FT_ULong)code_point) == 0)
-        return 1;
-    text_glyph_ink ink;
-    if (text_glyph_render(face, request->face, request->pixels, (int)code_point, request->soft, &ink) != 0)
-        return 1;
-    // The ink with room for its halo on every side.
     int reach = (int)std::ceil(request->halo_radius) + 1;
     text_gray_image image;
     image.make(ink.ink.width + 2 * reach, ink.ink.height + 2 * reach);
@@ -62,5 +55,28 @@ int text_glyph_source_get(const text_glyph_request *request, int32_t code_point,
     tile->threshold = request->soft ? TEXT_STROKE_SOFT : TEXT_STROKE_CRISP;
     tile->advance = ink.advance;
     tile->value = std::move(image.value);
+}
+
+int text_glyph_source_get(const text_glyph_request *request, int32_t code_point, text_glyph_tile *tile)
+{
+    *tile = text_glyph_tile{};
+    FT_Face face = text_glyph_face(request->face);
+    if (!face || code_point <= 0 || FT_Get_Char_Index(face, (FT_ULong)code_point) == 0)
+        return 1;
+    text_glyph_ink ink;
+    if (text_glyph_render(face, request->face, request->pixels, (int)code_point, request->soft, &ink) != 0)
+        return 1;
+    text_glyph_source_tile(request, ink, tile);
+    return 0;
+}
+
+int text_glyph_source_shaped(const text_glyph_request *request, FT_Face face, unsigned int glyph,
+                             text_glyph_tile *tile)
+{
+    *tile = text_glyph_tile{};
+    text_glyph_ink ink;
+    if (!face || text_glyph_render_index(face, request->face, request->pixels, glyph, request->soft, &ink) != 0)
+        text_glyph_box(request->pixels, &ink);
+    text_glyph_source_tile(request, ink, tile);
     return 0;
 }

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 // One glyph tile: stroke and halo values as an atlas channel holds them (0 empty; values at
 // or above threshold are stroke), rows top first, one value a device pixel.
@@ -29,6 +31,11 @@ struct text_glyph_request {
 // Renders code_point as asked into tile. 0 done; 1 when the face has no glyph of its own
 // for the code point (the tile is left empty) or FreeType fails.
 int text_glyph_source_get(const text_glyph_request *request, int32_t code_point, text_glyph_tile *tile);
+// Renders a shaped glyph, glyph index `glyph` of face (request->face is the built-in face it
+// is, for its hinting, or -1), into tile; a null face, or a glyph FreeType cannot render,
+// gives the placeholder box. 0 done.
+int text_glyph_source_shaped(const text_glyph_request *request, FT_Face face, unsigned int glyph,
+                             text_glyph_tile *tile);
 // Closes the faces and FreeType (they are opened again when next asked).
 void text_glyph_source_release();
 

@@ -1,9 +1,11 @@
 // Texture fonts: the atlas pages become textures, each font registers its glyphs from the
 // generated glyph table, and text is measured and drawn glyph by glyph in window pixels.
-// Text is UTF-8; code points up to U+00FF index the glyph tables directly.
+// Text is UTF-8; code points up to U+00FF index the glyph tables directly, every other
+// character is shaped (text_shape) and its glyphs rendered when a text first needs them.
 #include "text/tex_font.h"
 #include "text/tex_font_batch.h"
 #include "text/glyph_source.h"
+#include "text/text_shape.h"
 #include "text/text_cache.h"
 #include "text/text_resources.h"
 #include "gl/vorn_gl.h"
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 unsigned int tex_font_textures[TEX_FONT_TEXTURES_MAX];
@@ -284,23 +287,36 @@ static void tex_font_runtime_upload(int slot, int x, int y, const text_glyph_til
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
 }
 
-// Renders one registered glyph of the font in table row `row_index` at the fonts' ratio,
-// with its ink where the atlases put it: the pen origin the rectangle's pen origin inside.
+static void tex_font_runtime_keep(const tex_font_row *row, double texels, const text_glyph_tile *tile,
+                                  tex_font_glyph *g);
+
+// Renders one registered glyph of the font in table row `row_index` at the fonts' ratio.
 static void tex_font_runtime_make(int row_index, tex_font_glyph *g)
 {
     const tex_font_row *row = &TEX_FONT_TABLE[row_index];
     const text_glyph_request request = {text_face_for(row->bold, row->size), row->size * tex_font_ratio,
                                         tex_font_row_soft(*row), row->margin / 2.0 * tex_font_ratio};
+    text_glyph_tile tile;
+    if (text_glyph_source_get(&request, g->code, &tile) != 0)
+        tile = text_glyph_tile{};
+    tex_font_runtime_keep(row, tex_font_ratio, &tile, g);
+}
+
+// Places a rendered tile in the run-time pages and points the glyph at it, its ink where
+// the atlases put it: the pen origin the rectangle's pen origin inside. An empty tile, or
+// no room, leaves a glyph that draws nothing.
+static void tex_font_runtime_keep(const tex_font_row *row, double texels, const text_glyph_tile *tile_in,
+                                  tex_font_glyph *g)
+{
+    const text_glyph_tile &tile = *tile_in;
     g->texture = TEX_FONT_NOWHERE;
     g->texel_width = g->texel_height = 0;
-    text_glyph_tile tile;
     int slot, x, y;
-    if (text_glyph_source_get(&request, g->code, &tile) != 0 || tile.width <= 0 || tile.height <= 0 ||
-        tex_font_runtime_place(tile.width, tile.height, &slot, &x, &y) != 0)
+    if (tile.width <= 0 || tile.height <= 0 || tex_font_runtime_place(tile.width, tile.height, &slot, &x, &y) != 0)
         return;
     tex_font_runtime_upload(slot, x, y, &tile);
     g->texture = slot;
-    g->texel_left = (int)lround(tex_font_pen_origin(*row) * tex_font_ratio) + tile.left;
+    g->texel_left = (int)lround(tex_font_pen_origin(*row) * texels) + tile.left;
     g->texel_top = tile.top;
     g->texel_width = tile.width;
     g->texel_height = tile.height;
@@ -333,16 +349,63 @@ static void tex_font_make_glyph(const tex_font *font, int row_index, int32_t cod
         tex_font_runtime_make(row_index, const_cast<tex_font_glyph *>(g));
 }
 
+// ---- shaped glyphs ----------------------------------------------------------------------
+
+// Glyphs of characters beyond Latin-1, by font row, face and glyph index, rendered with the
+// same halo into the run-time pages when a text first needs them. Emptied with the pages.
+static std::unordered_map<uint64_t, tex_font_glyph> tex_font_shaped;
+
+static uint64_t tex_font_shaped_key(int row_index, const text_shaped_glyph &s)
+{
+    return ((uint64_t)(unsigned)row_index << 40) | ((uint64_t)(unsigned)(s.source + 2) << 32) | s.id;
+}
+
+static const tex_font_glyph *tex_font_shaped_find(int row_index, const text_shaped_glyph &s)
+{
+    auto found = tex_font_shaped.find(tex_font_shaped_key(row_index, s));
+    return found == tex_font_shaped.end() ? nullptr : &found->second;
+}
+
+static void tex_font_shaped_make(int row_index, const text_shaped_glyph &s)
+{
+    uint64_t key = tex_font_shaped_key(row_index, s);
+    if (tex_font_shaped.count(key))
+        return;
+    const tex_font_row *row = &TEX_FONT_TABLE[row_index];
+    double texels = tex_font_texels();
+    const text_glyph_request request = {text_shape_builtin(s.source), row->size * texels, tex_font_row_soft(*row),
+                                        row->margin / 2.0 * texels};
+    text_glyph_tile tile;
+    text_glyph_source_shaped(&request, s.source == TEXT_SHAPE_BOX ? nullptr : text_shape_face(s.source), s.id, &tile);
+    tex_font_glyph g{};
+    g.code = 1;
+    tex_font_runtime_keep(row, texels, &tile, &g);
+    tex_font_shaped[key] = g;
+}
+
+// The shaped glyphs of a text, for the font's size at the pages' scale.
+static const std::vector<text_shaped_glyph> &tex_font_shape(int row_index, const char *text, size_t length)
+{
+    const tex_font_row *row = &TEX_FONT_TABLE[row_index];
+    return text_shape(text_face_for(row->bold, row->size), row->size * tex_font_texels(), text, length);
+}
+
 static void tex_font_make_glyphs(const tex_font *font, const char *text, size_t length)
 {
-    if (!tex_font_runtime)
-        return;
     int row_index = tex_font_row_of(font);
-    for (size_t at = 0; at < length;) {
-        int32_t code_point;
-        at += (size_t)utf8_decode(text + at, length - at, &code_point);
-        tex_font_make_glyph(font, row_index, code_point);
-    }
+    if (row_index < 0)
+        return;
+    if (tex_font_runtime)
+        for (size_t at = 0; at < length;) {
+            int32_t code_point;
+            at += (size_t)utf8_decode(text + at, length - at, &code_point);
+            tex_font_make_glyph(font, row_index, code_point);
+        }
+    if (text_shape_latin1_only(text, length))
+        return;
+    for (const text_shaped_glyph &s : tex_font_shape(row_index, text, length))
+        if (s.source != TEXT_SHAPE_ATLAS)
+            tex_font_shaped_make(row_index, s);
 }
 
 // The context the textures were made in (gl_context_generation).
@@ -354,6 +417,7 @@ int tex_font_init()
     tex_font_runtime = tex_font_ratio != 1.0 && tex_font_ratio != 2.0;
     tex_font_textures_total = 0;
     tex_font_runtime_page = -1;
+    tex_font_shaped.clear();
     tex_font_context = gl_context_generation;
     if (!tex_font_runtime) {
         tex_font_load_bitmap(139, 0, 128, 1, 255, 2, 255);
@@ -381,6 +445,7 @@ void tex_font_release()
     for (tex_font_page_copy &page : tex_font_pages)
         page = {};
     tex_font_runtime_page = -1;
+    tex_font_shaped.clear();
     text_glyph_source_release();
 }
 
@@ -414,15 +479,11 @@ static float tex_font_advance(const tex_font *font, const tex_font_glyph *g)
     return width + font->spacing - font->margin;
 }
 
+template <typename F> static float tex_font_each_glyph(const tex_font *font, const char *text, size_t length, F f);
+
 float tex_font_text_width(const tex_font *font, const char *text, size_t length)
 {
-    float w = 0;
-    for (size_t at = 0; at < length;) {
-        int32_t code_point;
-        at += (size_t)utf8_decode(text + at, length - at, &code_point);
-        w += tex_font_advance(font, tex_font_glyph_for(font, code_point));
-    }
-    return w + font->margin;
+    return tex_font_each_glyph(font, text, length, [](const tex_font_glyph *, int, int) {}) + font->margin;
 }
 
 int tex_font_get_string_width(const tex_font *font, const char *format, ...)
@@ -525,19 +586,51 @@ void tex_font_draw_glyph(const tex_font *font, int character, float x, float y)
     glEnd();
 }
 
-// Walks the glyphs of a text drawn from pen (0, 0), as drawing places them: each on the
-// device pixel of its rounded logical pen.
-template <typename F> static void tex_font_each_glyph(const tex_font *font, const char *text, size_t length, F f)
+// A shaped text walked as drawing places it: Latin-1 glyphs advance as always, shaped ones
+// by their shaped advance (with the font's spacing after a cluster of separate letters),
+// offset by their shaped offsets in device pixels.
+template <typename F>
+static float tex_font_each_shaped(const tex_font *font, int row_index, const char *text, size_t length, F f)
 {
+    float x = 0;
+    float texels = (float)tex_font_texels();
+    for (const text_shaped_glyph &s : tex_font_shape(row_index, text, length)) {
+        if (s.source == TEXT_SHAPE_ATLAS) {
+            const tex_font_glyph *g = tex_font_glyph_for(font, (int32_t)s.id);
+            if (g)
+                f(g, tex_font_device(tex_font_round(x)), 0);
+            x += tex_font_advance(font, g);
+            continue;
+        }
+        const tex_font_glyph *g = tex_font_shaped_find(row_index, s);
+        if (g && g->texel_width > 0)
+            f(g, tex_font_device(tex_font_round(x)) + (int)lroundf((float)s.x_offset / 64.0f),
+              -(int)lroundf((float)s.y_offset / 64.0f));
+        x += (float)s.advance / 64.0f / texels + (s.spaced ? font->spacing : 0.0f);
+    }
+    return x;
+}
+
+// Walks the glyphs of a text drawn from pen (0, 0), as drawing places them: each on the
+// device pixel of its rounded logical pen, f(glyph, x, y) with y the glyph's device offset
+// below the baseline's place. Returns the pen's logical advance.
+template <typename F> static float tex_font_each_glyph(const tex_font *font, const char *text, size_t length, F f)
+{
+    if (!text_shape_latin1_only(text, length)) {
+        int row_index = tex_font_row_of(font);
+        if (row_index >= 0)
+            return tex_font_each_shaped(font, row_index, text, length, f);
+    }
     float x = 0;
     for (size_t at = 0; at < length;) {
         int32_t code_point;
         at += (size_t)utf8_decode(text + at, length - at, &code_point);
         const tex_font_glyph *g = tex_font_glyph_for(font, code_point);
         if (g)
-            f(g, tex_font_device(tex_font_round(x)));
+            f(g, tex_font_device(tex_font_round(x)), 0);
         x += tex_font_advance(font, g);
     }
+    return x;
 }
 
 // Draws the text from the pen on device pixel (x, y), binding a spill page only for the
@@ -547,14 +640,14 @@ static void tex_font_draw_text(const tex_font *font, const char *text, size_t le
     int bound = font->texture;
     glLoadIdentity();
     glBegin(GL_QUADS);
-    tex_font_each_glyph(font, text, length, [&](const tex_font_glyph *g, int gx) {
+    tex_font_each_glyph(font, text, length, [&](const tex_font_glyph *g, int gx, int gy) {
         if (g->texture != bound) {
             glEnd();
             bound = g->texture;
             tex_font_bind(bound);
             glBegin(GL_QUADS);
         }
-        tex_font_glyph_quad(g, x + gx, y);
+        tex_font_glyph_quad(g, x + gx, y + gy);
     });
     glEnd();
 }
@@ -599,11 +692,11 @@ static int tex_font_cache_measure(const void *owner, const char *text, size_t le
 {
     const tex_font *font = (const tex_font *)owner;
     int left = 1 << 30, top = 1 << 30, right = -(1 << 30), bottom = -(1 << 30);
-    tex_font_each_glyph(font, text, length, [&](const tex_font_glyph *g, int gx) {
+    tex_font_each_glyph(font, text, length, [&](const tex_font_glyph *g, int gx, int gy) {
         left = std::min(left, gx + g->texel_left);
-        top = std::min(top, g->texel_top);
+        top = std::min(top, gy + g->texel_top);
         right = std::max(right, gx + g->texel_left + g->texel_width);
-        bottom = std::max(bottom, g->texel_top + g->texel_height);
+        bottom = std::max(bottom, gy + g->texel_top + g->texel_height);
     });
     if (right <= left || bottom <= top)
         return 1;
@@ -620,14 +713,14 @@ static void tex_font_cache_compose(const void *owner, const char *text, size_t l
 {
     const tex_font *font = (const tex_font *)owner;
     int w = box[2];
-    tex_font_each_glyph(font, text, length, [&](const tex_font_glyph *g, int gx) {
+    tex_font_each_glyph(font, text, length, [&](const tex_font_glyph *g, int gx, int gy) {
         if (g->texture < 0 || g->texture >= TEX_FONT_TEXTURES_MAX)
             return;
         const tex_font_page_copy *page = &tex_font_pages[g->texture];
         if (page->rgba.empty())
             return;
         int gw = g->texel_width, gh = g->texel_height;
-        int ox = gx + g->texel_left - box[0], oy = g->texel_top - box[1];
+        int ox = gx + g->texel_left - box[0], oy = gy + g->texel_top - box[1];
         if (g->texel_x < 0 || g->texel_x + gw > page->width)
             return;
         for (int row = 0; row < gh; row++) {
@@ -667,12 +760,12 @@ static void tex_font_batch_corner(std::vector<float> &v, float x, float y, float
 static void tex_font_batch_glyphs(const tex_font *font, int x, int y, const float colour[4], const char *text,
                                   size_t length)
 {
-    tex_font_each_glyph(font, text, length, [&](const tex_font_glyph *g, int gx) {
+    tex_font_each_glyph(font, text, length, [&](const tex_font_glyph *g, int gx, int gy) {
         if (g->texture < 0 || g->texture >= TEX_FONT_TEXTURES_MAX)
             return;
         std::vector<float> &v = tex_font_batch_vertices[g->texture];
         float r[4];
-        tex_font_glyph_rectangle(g, x + gx, y, r);
+        tex_font_glyph_rectangle(g, x + gx, y + gy, r);
         tex_font_batch_corner(v, r[0], r[1], g->s1, -g->t1, colour);
         tex_font_batch_corner(v, r[0] + r[2], r[1], g->s2, -g->t1, colour);
         tex_font_batch_corner(v, r[0] + r[2], r[1] + r[3], g->s2, -g->t2, colour);

@@ -264,6 +264,9 @@ TEST(SceneText, TextsDrawnAtOnceMatchTextsPrintedGlyphByGlyph)
         {&tahoma_7_normal, 41, 95, "seven pixels, i j ; :"},
         {&tahoma_21_normal, 300, 200, "\xC3\x86\xC3\x98\xC3\x85 gyp"},
         {&tahoma_15_bold, 305, 205, "Overlapping"},
+        {&tahoma_13_bold, 40, 300, "\xD0\x98\xD0\xB3\xD1\x80\xD1\x8B \xE4\xB8\xAD\xE6\x96\x87 "
+                                   "\xD8\xA7\xD9\x84\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A\xD8\xA9"},
+        {&tahoma_40_normal, 40, 400, "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D q\xCC\x81 \xF4\x8F\xBF\xBD"},
     };
     const float white[4] = {1, 1, 1, 1};
     static unsigned char printed[GL_TEST_WIDTH * GL_TEST_HEIGHT * 4], batched[sizeof printed];
@@ -305,6 +308,9 @@ TEST(SceneText, BitmapTextsDrawnAtOnceMatchTextsPrinted)
         {&font_node_name[8], 300, 200, "\xC3\x86\xC3\x98\xC3\x85 gyp"},
         {&font_node_name[6], 305, 205, "Overlapping x\xC3(y"},
         {&font_page_title, 20, 300, "Title"},
+        {&font_node_name[5], 40, 360, "\xD0\x98\xD0\xB3\xD1\x80\xD1\x8B \xE4\xB8\xAD\xE6\x96\x87 "
+                                      "\xD8\xA7\xD9\x84\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A\xD8\xA9"},
+        {&font_page_title, 20, 440, "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D q\xCC\x81 \xF4\x8F\xBF\xBD"},
     };
     const float colour[4] = {0.9f, 0.8f, 0.7f, 1.0f};
     static unsigned char printed[GL_TEST_WIDTH * GL_TEST_HEIGHT * 4], batched[sizeof printed];
@@ -335,5 +341,122 @@ TEST(SceneText, BitmapTextsDrawnAtOnceMatchTextsPrinted)
         }
         EXPECT_LE(worst, 1) << "pass " << pass;
         EXPECT_GT(lit, 300);
+    }
+}
+
+// Names in six scripts under six objects, in both font kinds: each name lights pixels
+// centred under its object, as wide as its measured width places them.
+TEST(SceneText, NamesInSixScriptsLandCentredUnderTheirObjects)
+{
+    const struct { const char *script, *name; float x, y; } names[] = {
+        {"Latin with accents", "Caf\xC3\xA9 No\xC3\xABl \xC3\x85s", -7, 4},
+        {"Greek", "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC", 0, 4},
+        {"Cyrillic", "\xD0\x98\xD0\xB3\xD1\x80\xD1\x8B \xD0\x9C\xD0\xB8\xD1\x80", 7, 4},
+        {"CJK", "\xE4\xB8\xAD\xE6\x96\x87\xE6\xB8\xB8\xE6\x88\x8F", -7, -3},
+        {"Arabic", "\xD8\xA7\xD9\x84\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A\xD8\xA9", 0, -3},
+        {"Hebrew", "\xD7\xA2\xD7\x91\xD7\xA8\xD7\x99\xD7\xAA", 7, -3},
+    };
+    for (int texture_text = 0; texture_text <= 1; texture_text++) {
+        text_reset(texture_text);
+        int ids[6];
+        for (int i = 0; i < 6; i++) {
+            ids[i] = gl_test_add_object(names[i].x, names[i].y, 0);
+            strcpy(node[ids[i]].name, names[i].name);
+            node[ids[i]].description[0] = 0;
+        }
+        gl_test_draw();
+        for (int i = 0; i < 6; i++) {
+            SCOPED_TRACE(testing::Message() << "texture " << texture_text << ", " << names[i].script);
+            const node_record *n = &node[ids[i]];
+            float wx, wy;
+            project_point(n->x, n->y + n->min_y - 0.65f, scene_floor.z - 92 - n->min_z, &wx, &wy);
+            text_box b = lit_box((int)wx - 70, (int)wy - 30, (int)wx + 70, (int)wy + 8);
+            EXPECT_GT(b.lit, 30);
+            EXPECT_NEAR(0.5f * (b.left + b.right), wx, 3.0f);
+            EXPECT_GT(b.right - b.left, 25);
+            EXPECT_LE(b.bottom, wy + 6);
+        }
+    }
+}
+
+// The lit pixels of a text printed alone with its baseline at window point (x, y).
+static text_box printed_box(int texture_text, const char *text, int x, int y)
+{
+    text_reset(texture_text);
+    gl_test_draw();
+    const float white[4] = {1, 1, 1, 1};
+    if (texture_text) {
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, white);
+        tex_font_printf(&tahoma_40_normal, GL_TEST_WIDTH, GL_TEST_HEIGHT, (float)x, (float)y, "%s", text);
+    } else {
+        glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_DEPTH_TEST);
+        glColor4fv(white);
+        glWindowPos2fMESAemulate((float)x, (float)(GL_TEST_HEIGHT - y));
+        font_printf(&font_page_title, "%s", text);
+        glPopAttrib();
+    }
+    return lit_box(0, 0, GL_TEST_WIDTH - 1, GL_TEST_HEIGHT - 1);
+}
+
+// The middle of the widest run of unlit columns inside the box: the gap between two letters.
+static int widest_gap_middle(const text_box &b)
+{
+    int best = -1, best_width = 0, run = 0;
+    for (int x = b.left; x <= b.right; x++) {
+        int lit = 0;
+        for (int y = b.top; y <= b.bottom && !lit; y++) {
+            gl_test_pixel p = gl_test_read(x, y);
+            lit = p.r > 200 && p.g > 200 && p.b > 200;
+        }
+        run = lit ? 0 : run + 1;
+        if (run > best_width) {
+            best_width = run;
+            best = x - run / 2;
+        }
+    }
+    return best;
+}
+
+// Right-to-left text is laid out right to left in both kinds: of Hebrew shin (wide) and vav
+// (narrow), the one written first stands on the right, so the gap between them lies on the
+// side of the vav.
+TEST(SceneText, RightToLeftTextIsLaidOutRightToLeft)
+{
+    const struct { const char *what, *text; int gap_left; } cases[] = {
+        {"shin then vav", "\xD7\xA9\xD7\x95", 1},
+        {"vav then shin", "\xD7\x95\xD7\xA9", 0},
+    };
+    for (int texture_text = 0; texture_text <= 1; texture_text++)
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << "texture " << texture_text << ", " << c.what);
+            text_box b = printed_box(texture_text, c.text, 200, 200);
+            ASSERT_GT(b.lit, 40);
+            int gap = widest_gap_middle(b);
+            ASSERT_GE(gap, 0);
+            int middle = (b.left + b.right) / 2;
+            EXPECT_EQ(gap < middle, c.gap_left == 1) << "gap at " << gap << ", middle " << middle;
+        }
+}
+
+// A character no font has draws a hollow box where it stands, in both kinds.
+TEST(SceneText, ACharacterNoFontHasDrawsItsBox)
+{
+    for (int texture_text = 0; texture_text <= 1; texture_text++) {
+        SCOPED_TRACE(testing::Message() << "texture " << texture_text);
+        text_box b = printed_box(texture_text, "\xF4\x8F\xBF\xBD", 200, 200);
+        ASSERT_GT(b.lit, 40);
+        EXPECT_GE(b.bottom - b.top, 20);   // as tall as capitals of the 40-pixel font
+        EXPECT_GE(b.right - b.left, 14);
+        EXPECT_LE(b.bottom, 202);
+        gl_test_pixel centre = gl_test_read((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+        EXPECT_LT(centre.r, 200) << "hollow inside";
+        int mid = (b.top + b.bottom) / 2, side = 0;
+        for (int x = b.left; x <= b.left + 4; x++) {
+            gl_test_pixel p = gl_test_read(x, mid);
+            side |= p.r > 200;
+        }
+        EXPECT_TRUE(side) << "its left side drawn";
     }
 }
