@@ -205,22 +205,31 @@ static void BM_IconTilesFirstFrame(benchmark::State &state)
 }
 BENCHMARK(BM_IconTilesFirstFrame)->Unit(benchmark::kMillisecond);
 
-// The full page in texture fonts (kind 1) or bitmap fonts (kind 2), every object named and
-// described, or with empty texts.
+// The full page in texture fonts (kind 1, 3) or bitmap fonts (kind 2, 4), every object named
+// and described in Latin (1, 2) or in Latin, Cyrillic, CJK and Arabic (3, 4), or with empty
+// texts (0).
 static void bench_text_page(int kind, int named)
 {
     bench_window(0);
-    pelmora_options.text_shadows = kind != 2;
+    pelmora_options.text_shadows = kind != 2 && kind != 4;
     scene_fonts_init();
     bench_fill_page(255);
+    bool scripts = kind >= 3;
     for (int i = 0; i < node_total; i++) {
-        snprintf(node[i].name, sizeof node[i].name, named ? "Program %d" : "", i);
-        snprintf(node[i].description, sizeof node[i].description, named ? "Starts program number %d" : "", i);
+        const char *name = !named ? "" : scripts ? "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3 \xE7\xA8\x8B\xE5\xBA\x8F "
+                                                   "\xD8\xA8\xD8\xB1\xD9\x86\xD8\xA7\xD9\x85\xD8\xAC %d"
+                                                 : "Program %d";
+        const char *description = !named ? "" : scripts ? "Starts \xD0\xB7\xD0\xB0\xD0\xBF\xD1\x83\xD1\x81\xD0\xBA "
+                                                          "\xE5\x90\xAF\xE5\x8A\xA8 \xD8\xB1\xD9\x82\xD9\x85 %d"
+                                                        : "Starts program number %d";
+        snprintf(node[i].name, sizeof node[i].name, name, i);
+        snprintf(node[i].description, sizeof node[i].description, description, i);
     }
 }
 
 // What the names and descriptions of a full page add to its frame, side by side: kind 0
-// leaves every text empty, 1 draws them in texture fonts, 2 in bitmap fonts.
+// leaves every text empty, 1 draws them in texture fonts, 2 in bitmap fonts, 3 and 4 the
+// same with names in four scripts (their glyphs made in the first frame).
 static void BM_FullPageText(benchmark::State &state)
 {
     int kind = (int)state.range(0);
@@ -230,7 +239,7 @@ static void BM_FullPageText(benchmark::State &state)
     pelmora_options.text_shadows = 1;
     scene_fonts_init();
 }
-BENCHMARK(BM_FullPageText)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullPageText)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 // The text passes alone on the same page, over a frame drawn once: where the time of the
 // rows above goes (1 texture fonts, 2 bitmap fonts).
@@ -248,7 +257,45 @@ static void BM_FullPageTextPassOnly(benchmark::State &state)
     pelmora_options.text_shadows = 1;
     scene_fonts_init();
 }
-BENCHMARK(BM_FullPageTextPassOnly)->DenseRange(1, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullPageTextPassOnly)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
+
+// A new name on the full page of four-script names: each frame one object is renamed to
+// characters never drawn before (the next six CJK ideographs and a Cyrillic and an Arabic
+// letter), so its glyphs are rendered, its text composed and uploaded; kind 1 texture
+// fonts, 2 bitmap fonts. Against the text pass of the same page with names already drawn
+// (the row above), the difference is what making a new name's glyphs costs.
+static void BM_NewNameGlyphs(benchmark::State &state)
+{
+    int kind = (int)state.range(0);
+    bench_text_page(kind + 2, 1);
+    scene_invalidate_floor();
+    scene_floor.depth = 0;
+    scene_draw_frame();
+    scene_draw_frame();
+    uint32_t next = 0x4E00;   // CJK ideographs, none drawn yet
+    int object = 0;
+    for (auto _ : state) {
+        char *out = node[object].name;
+        for (int k = 0; k < 6; k++, next++) {
+            *out++ = (char)(0xE0 | (next >> 12));
+            *out++ = (char)(0x80 | ((next >> 6) & 0x3F));
+            *out++ = (char)(0x80 | (next & 0x3F));
+        }
+        uint32_t cyrillic = 0x0410 + (next % 32), arabic = 0x0628 + (next % 16);
+        *out++ = ' ';
+        *out++ = (char)(0xC0 | (cyrillic >> 6));
+        *out++ = (char)(0x80 | (cyrillic & 0x3F));
+        *out++ = (char)(0xC0 | (arabic >> 6));
+        *out++ = (char)(0x80 | (arabic & 0x3F));
+        *out = 0;
+        object = (object + 1) % node_total;
+        scene_draw_text_and_buttons();
+        glFinish();
+    }
+    pelmora_options.text_shadows = 1;
+    scene_fonts_init();
+}
+BENCHMARK(BM_NewNameGlyphs)->DenseRange(1, 2)->Iterations(400)->Unit(benchmark::kMillisecond);
 
 // Making the scene's fonts, as start-up does: texture fonts and the bitmap fonts (0), the
 // bitmap fonts alone (1).

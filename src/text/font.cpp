@@ -372,6 +372,8 @@ void font_set_colour()
 // Texts printed glyph by glyph cost one bitmap each; a page of names draws each text once
 // composed into the text cache: the glyphs' bits where their lists would put them, from a
 // pen on a whole device pixel.
+constexpr size_t FONT_SHAPED_GLYPHS_MAX = 8192;
+
 // The glyph image of a shaped glyph at the set's size, made on first use: the same hinted
 // monochrome strokes as the texture fonts' glyphs, or the placeholder box.
 static const font_glyph_image *font_shaped_glyph(const font_glyph_set *set, const text_shaped_glyph &s)
@@ -384,6 +386,9 @@ static const font_glyph_image *font_shaped_glyph(const font_glyph_set *set, cons
     FT_Face face = s.source == TEXT_SHAPE_BOX ? nullptr : text_shape_face(s.source);
     if (!face || text_glyph_render_index(face, text_shape_builtin(s.source), set->device_height, s.id, false, &ink) != 0)
         text_glyph_box(set->device_height, &ink);
+    // Bounded however many texts pass; each glyph is used before the next one is asked for.
+    if (set->shaped.size() >= FONT_SHAPED_GLYPHS_MAX)
+        set->shaped.clear();
     font_glyph_image &image = set->shaped[key];
     image.width = ink.ink.width;
     image.height = ink.ink.height;

@@ -179,7 +179,6 @@ TEST_F(BitmapFont, WidthsAreTheAdvancesOfTheCodePointsAndWhatDrawingMoves)
         {"Caf\xC3\xA9", {'C', 'a', 'f', 0xE9}},
         {"\xC2\xA3" "5", {0xA3, '5'}},
         {"x\xC3(", {'x', ' ', '('}},             // a lead byte without its continuation
-        {"\xE2\x82\xAC", {' '}},                 // the euro sign, beyond U+00FF
         {"`~", {'`', '~'}},
         {"\xC3\xBF\xC2\xA1", {0xFF, 0xA1}},
     };
@@ -195,6 +194,20 @@ TEST_F(BitmapFont, WidthsAreTheAdvancesOfTheCodePointsAndWhatDrawingMoves)
         EXPECT_NEAR(font_get_pixel_width(&font, c.text), pixels, 1e-4f);
         float moved = font_test_print(&font, 10, font_test_height / 2.0f, c.text);
         EXPECT_NEAR(moved / gl_pixel_ratio, font_get_pixel_width(&font, c.text), 1e-3f);
+    }
+    // Beyond Latin-1 (shaped glyphs, from the built-in face or a system font, or the box):
+    // the width is what drawing moves, and each character takes room of its own.
+    const char *shaped[] = {
+        "\xE2\x82\xAC", "\xD0\x96a", "\xE4\xB8\xAD\xE6\x96\x87", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D",
+        "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85 ab", "q\xCC\x81", "\xF4\x8F\xBF\xBD",
+    };
+    for (const char *text : shaped) {
+        SCOPED_TRACE(text);
+        float pixels = font_get_pixel_width(&font, text);
+        EXPECT_GT(pixels, font.pixels[' ']);
+        EXPECT_NEAR(font_get_string_width(&font, text), 0.7f * pixels / FONT_PIXELS_PER_UNIT, 1e-5f);
+        float moved = font_test_print(&font, 10, font_test_height / 2.0f, text);
+        EXPECT_NEAR(moved / gl_pixel_ratio, pixels, 1e-3f);
     }
     EXPECT_FLOAT_EQ(font_get_string_width(&font, ""), -1.0f);
     EXPECT_FLOAT_EQ(font_get_pixel_width(&font, ""), 0.0f);
@@ -275,7 +288,6 @@ TEST_F(BitmapFont, UnregisteredCodePointsAndMalformedBytesLightNothing)
 {
     const char *cases[] = {
         "\t", "\x7F", "\xC2\x80", "\xC2\xA0",   // control, delete, U+0080, no-break space
-        "\xE2\x82\xAC", "\xF0\x9D\x84\x9E",      // beyond U+00FF: 3 and 4 bytes
         "\xC3", "\xFF\xFE", "\xE2\x82", "\x80\xBF", "\xED\xA0\x80", "\xC0\xAF",
     };
     for (const char *text : cases) {
@@ -286,6 +298,23 @@ TEST_F(BitmapFont, UnregisteredCodePointsAndMalformedBytesLightNothing)
         EXPECT_EQ(p.lit_in_columns(0, p.width), 0);
         size_t points = font_test_indices(text).size();
         EXPECT_NEAR(moved, points * font.pixels[' '] * gl_pixel_ratio, 1e-3);
+    }
+}
+
+// Characters beyond U+00FF light pixels right of the raster position, 3- and 4-byte
+// sequences alike; one no font has lights its box.
+TEST_F(BitmapFont, CharactersBeyondLatinOneLightPixels)
+{
+    const char *cases[] = {"\xE2\x82\xAC", "\xD0\x96", "\xE4\xB8\xAD", "\xD7\xA9", "\xF0\x9D\x84\x9E",
+                           "\xF4\x8F\xBF\xBD"};
+    for (const char *text : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(text)));
+        glClear(GL_COLOR_BUFFER_BIT);
+        font_test_print(&font, 20, 100, text);
+        font_test_picture p = font_test_read();
+        const int x0 = 20;   // the projection counts device pixels
+        EXPECT_GT(p.lit_in_columns(x0 - 2, p.width), 4);
+        EXPECT_EQ(p.lit_in_columns(0, x0 - 3), 0);
     }
 }
 

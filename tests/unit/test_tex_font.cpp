@@ -57,13 +57,18 @@ TEST_F(TexFont, WidthsFollowTheGlyphTable)
         {"Caf\xC3\xA9", {'C', 'a', 'f', 0xE9}},
         {"\xC2\xA3" "5", {0xA3, '5'}},
         {"x\xC3(", {'x', ' ', '('}},          // malformed sequence: one space
-        {"\xE2\x82\xAC", {' '}},             // beyond Latin-1
         {"", {}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(tex_font_get_string_width(f, "%s", c.text), expected_width(f, c.code_points)) << c.text;
     EXPECT_EQ(tex_font_get_string_width(f, "%s", c_empty), 6);   // an empty text measures the margin
     EXPECT_EQ(tex_font_get_string_width(f, nullptr), 0);
+    // Beyond Latin-1 a character takes its own advance, not a space's: the euro sign about
+    // as wide as a "C", a CJK ideograph (a system font's) wider than any Latin letter.
+    const int space = tex_font_get_string_width(f, " ");
+    EXPECT_NEAR(tex_font_get_string_width(f, "\xE2\x82\xAC"), tex_font_get_string_width(f, "C"), 2);
+    EXPECT_GT(tex_font_get_string_width(f, "\xE2\x82\xAC"), space);
+    EXPECT_GT(tex_font_get_string_width(f, "\xE4\xB8\xAD"), tex_font_get_string_width(f, "W"));
     // A space advances like an "i".
     EXPECT_EQ(tex_font_get_string_width(f, " ") - tex_font_get_string_width(f, "%s", c_empty),
               (int)(f->glyphs['i'].width + f->spacing - f->margin));
