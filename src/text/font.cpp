@@ -165,13 +165,10 @@ static int font_compile_glyph(FT_Face face, GLuint list, int code, float xmove, 
     return 0;
 }
 
-// Compiles all 256 lists at the device pixel size. 0 done, 1 FreeType error.
-static int font_compile(bitmap_font *font, FT_Face face, int device_height, double ratio, font_glyph_set *set)
+// Saves the pixel unpacking state and sets the one glBitmap rows are packed for (bytes
+// one after the other, most significant bit first); glPopClientAttrib restores it.
+static void font_push_bitmap_unpacking()
 {
-    if (FT_Set_Pixel_Sizes(face, 0, (FT_UInt)device_height) != 0)
-        return 1;
-    std::vector<unsigned char> rows;
-    int result = 0;
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -179,6 +176,16 @@ static int font_compile(bitmap_font *font, FT_Face face, int device_height, doub
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
     glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
     glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
+}
+
+// Compiles all 256 lists at the device pixel size. 0 done, 1 FreeType error.
+static int font_compile(bitmap_font *font, FT_Face face, int device_height, double ratio, font_glyph_set *set)
+{
+    if (FT_Set_Pixel_Sizes(face, 0, (FT_UInt)device_height) != 0)
+        return 1;
+    std::vector<unsigned char> rows;
+    int result = 0;
+    font_push_bitmap_unpacking();
     for (int c = 0; c < FONT_CHARACTERS && result == 0; c++) {
         GLuint list = font->list_base + (GLuint)c;
         float xmove = (float)(font->pixels[c] * ratio);
@@ -266,13 +273,7 @@ template <typename F> static float font_each_glyph(const font_glyph_set *set, co
 static void font_print_shaped(const font_glyph_set *set, const char *text, size_t length)
 {
     std::vector<unsigned char> rows;
-    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
-    glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
+    font_push_bitmap_unpacking();
     float advance = font_each_glyph(set, text, length, [&](const font_glyph_image *g, int x, int y) {
         int stride = (g->width + 7) / 8;
         rows.resize((size_t)stride * (size_t)g->height);
