@@ -9,11 +9,13 @@
 #include "page/node.h"
 #include "platform/event_queue.h"
 #include "platform/folders.h"
+#include "platform/watch.h"
 #include "platform/sys.h"
 #include "platform/window.h"
 #include "app/drop.h"
 #include "app/editing.h"
 #include "app/interaction.h"
+#include "app/page_watch.h"
 #include "app/pelmora.h"
 #include "scene/scene_draw.h"
 #include "scene/scene_text.h"
@@ -444,6 +446,68 @@ static void BM_DropFileToFrame(benchmark::State &state)
 }
 BENCHMARK(BM_DropFileToFrame)->Arg(0)->Iterations(50)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_DropFileToFrame)->Arg(1)->Iterations(20)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// A page changed by another program, shown again: the home page copied to a temporary
+// folder and shown in normal mode; each iteration another process writes it anew (a file
+// renamed over it, as editors and sync tools save) with a title of its own, and the time
+// runs from the writer's end to the end of the frame that shows the page read again. The
+// watcher's report is taken up with the hover poll, every 100 ms on a clock of its own, as
+// the main loop does.
+static void BM_PageChangedOnDiskShown(benchmark::State &state)
+{
+    bench_window(0);
+    char folder[] = "/tmp/pelmora-bench-watch-XXXXXX";
+    if (!mkdtemp(folder)) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const std::string page = std::string(folder) + "/home.pelm", source = std::string(exe_location) + "pages/home.pelm";
+    if (system(("cp '" + source + "' '" + page + "'").c_str()) != 0) {
+        state.SkipWithError("no home page to copy");
+        return;
+    }
+    void (*saved_settled)() = scene_page_settled;
+    scene_page_settled = page_edit_settled;
+    app_interaction.mode = 0;
+    scene_load_page(page.c_str(), "Home");
+    scene_floor_init();
+    scene_draw_frame();
+    const auto clock_start = std::chrono::steady_clock::now();
+    const auto poll_gap = std::chrono::milliseconds(100);
+    auto next_poll = clock_start + poll_gap;
+    int k = 0, missed = 0;
+    for (auto _ : state) {
+        const std::string title = "Changed " + std::to_string(++k);
+        const std::string command = "sed 's|Welcome to Pelmora|" + title + "|' '" + source + "' > '" + page + ".new' && mv '" +
+                                    page + ".new' '" + page + "'";
+        if (system(command.c_str()) != 0) {
+            state.SkipWithError("the writer failed");
+            break;
+        }
+        const auto written = std::chrono::steady_clock::now();
+        int shown = 0;
+        while (!shown && std::chrono::steady_clock::now() - written < std::chrono::seconds(5)) {
+            sys_process_events(5);
+            if (std::chrono::steady_clock::now() < next_poll)
+                continue;
+            while (next_poll <= std::chrono::steady_clock::now())
+                next_poll += poll_gap;
+            if (page_watch_poll()) {
+                scene_draw_frame();
+                glFinish();
+                shown = 1;
+            }
+        }
+        missed += !shown;
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - written).count());
+    }
+    state.counters["not_shown"] = missed;
+    scene_page_settled = saved_settled;
+    platform_watch_file(nullptr);
+    unlink(page.c_str());
+    rmdir(folder);
+}
+BENCHMARK(BM_PageChangedOnDiskShown)->Iterations(30)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 int main(int argc, char **argv)
 {

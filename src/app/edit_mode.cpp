@@ -3,6 +3,7 @@
 // and Home, which leave an edited page first. A page whose save fails is never dropped: the
 // user is told which file, and editing goes on so the save can be tried again.
 #include "app/editing.h"
+#include "app/page_watch.h"
 #include "app/pelmora.h"
 #include "platform/sys.h"
 #include "scene/scene.h"
@@ -20,6 +21,7 @@ int scene_changed;
 void page_edit_settled()
 {
     scene_changed = 0;
+    page_watch_note();
 }
 
 void page_edit_report_save_failure(const char *name)
@@ -35,7 +37,7 @@ int page_edit_save_changes()
 {
     if (scene_changed != 1)
         return 0;
-    if (scene_save_page(scene_page_file_name) != 0) {
+    if (page_watch_save(1, nullptr, 0) != 0) {
         page_edit_report_save_failure(scene_page_file_name);
         return 1;
     }

@@ -1,6 +1,7 @@
 // Keeping unsaved edits when the program ends unasked: the page's own file first, then a
 // copy beside the page folder's pages, then one in the state folder.
 #include "app/keep_edits.h"
+#include "app/page_watch.h"
 #include "app/editing.h"
 #include "platform/folders.h"
 #include "scene/scene.h"
@@ -67,9 +68,11 @@ int keep_edits_save(char *kept, size_t cap)
     kept[0] = 0;
     if (scene_changed != 1)
         return KEEP_EDITS_NONE;
-    if (scene_save_page(scene_page_file_name) == 0) {
+    // A page another program changed meanwhile keeps its version; ours goes beside it.
+    const int changed_on_disk = page_watch_compare() == PAGE_DISK_CHANGED;
+    if (page_watch_save(0, kept, cap) == 0) {
         scene_changed = 0;
-        return KEEP_EDITS_NONE;
+        return changed_on_disk && kept[0] ? KEEP_EDITS_COPY : KEEP_EDITS_NONE;
     }
     if (keep_edits_copy_into(page_dir_location, kept, cap) == 0)
         return KEEP_EDITS_COPY;

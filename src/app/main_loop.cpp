@@ -5,6 +5,7 @@
 #include "app/actions.h"
 #include "app/input.h"
 #include "app/keep_edits.h"
+#include "app/page_watch.h"
 #include "app/pelmora.h"
 #include "app/update.h"
 #include "dialogs/update_ui.h"
@@ -110,6 +111,7 @@ int app_run_due_work(uint32_t now)
     sys_time_ms = now;
     int worked = 0;
     if (app_due(next_mouse_timer, now)) {
+        page_watch_poll();
         app_hover_poll();
         next_mouse_timer += APP_HOVER_MS;
         worked = 1;

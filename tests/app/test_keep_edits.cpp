@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include "app/editing.h"
 #include "app/keep_edits.h"
+#include "app/page_watch.h"
 #include "app/pelmora.h"
 #include "page/node.h"
 #include "platform/null/sys_null.h"
@@ -87,6 +88,7 @@ protected:
         std::string path = name.find('/') == std::string::npos ? pages + "/" + name : name;
         write_text(path, page_text);
         ASSERT_EQ(scene_load_page(name.c_str(), "Edited"), 0);
+        page_watch_note();   // what the program's page-read hook notes
         node[0].x = 30;
         scene_changed = 1;
     }
