@@ -22,6 +22,7 @@ static void app_usage()
             "       pelmora --convert-page IN OUT\n"
             "       pelmora --model-info FILE.obj\n"
             "       pelmora --list-models\n"
+            "       pelmora --import-applications [PAGEFOLDER]\n"
             "       pelmora --render OUT.png [--size WxH] [PAGE]\n");
 }
 
@@ -106,6 +107,11 @@ int pelmora_main(int argc, char **argv)
     }
     if (argc >= 2 && strcmp(argv[1], "--list-models") == 0)
         return tool_list_models();
+    if (argc >= 2 && strcmp(argv[1], "--import-applications") == 0) {
+        if (argc > 3)
+            return app_usage(), 2;
+        return tool_import_applications(argc == 3 ? argv[2] : nullptr);
+    }
     if (argc >= 2 && strcmp(argv[1], "--render") == 0) {
         if (argc < 3)
             return app_usage(), 2;

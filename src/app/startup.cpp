@@ -5,6 +5,7 @@
 #include "app/first_start.h"
 #include "app/pelmora.h"
 #include "app/startup.h"
+#include "commands/app_import.h"
 #include "app/update.h"
 #include "app/window_state.h"
 #include "commands/misc.h"
@@ -338,8 +339,11 @@ int app_start(const char *command_line, int width, int height)
     app_init_subsystems();
     // Once the node tables and models are ready. A home page that cannot be adapted stays
     // the template's copy, which still works wherever its programs are installed.
-    if (app_page_folder_made_now)
+    if (app_page_folder_made_now) {
         first_start_adopt_defaults("home.pelm");
+        // A new user's own programs are there from the first start on.
+        app_import_applications(page_dir_location);
+    }
     app_page_folder_made_now = 0;
     console_printf("exe location:  '%s'", exe_location);
     console_printf("obj location:  '%s'", object_dir_location);

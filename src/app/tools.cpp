@@ -5,6 +5,7 @@
 #include "app/pelmora.h"
 #include "app/startup.h"
 #include "app/tools.h"
+#include "commands/app_import.h"
 #include "models/model.h"
 #include "models/model_info.h"
 #include "models/object_files.h"
@@ -13,6 +14,7 @@
 #include "platform/window.h"
 #include "scene/scene_draw.h"
 #include "storage/options.h"
+#include "storage/page_folder.h"
 #include "storage/xml.h"
 #include "support/paths.h"
 #include "support/safe_file.h"
@@ -159,4 +161,40 @@ int app_render(const char *out_png, const char *page, int width, int height)
         return 1;
     }
     return 0;
+}
+
+// The launcher's page folder: the options' choice, else "Pelmora Pages" in the documents
+// folder, made from the templates when it is missing, as the first start makes it.
+static int tool_default_page_folder(char *out, int cap)
+{
+    if (platform_local_data_folder(local_data_location, sizeof local_data_location) != 0)
+        local_data_location[0] = 0;
+    if (xml_load_options() != 0)
+        options_set_defaults();
+    if (pelmora_options.page_folder[0])
+        return snprintf(out, cap, "%s", pelmora_options.page_folder) < cap ? 0 : 1;
+    char documents[PATH_MAX];
+    if (platform_documents_folder(documents, sizeof documents) != 0)
+        return 1;
+    if (snprintf(out, cap, "%s/Pelmora Pages", documents) >= cap)
+        return 1;
+    char templates[PATH_MAX];
+    app_program_subfolder(templates, sizeof templates, "pages/");
+    return page_folder_create(out, templates);
+}
+
+int tool_import_applications(const char *folder)
+{
+    options_set_defaults();
+    tool_models_beside_program();
+    char path[PATH_MAX];
+    int found = folder ? tool_full_path(folder, path, sizeof path) : tool_default_page_folder(path, sizeof path);
+    if (found != 0 || !page_folder_exists(path)) {
+        fprintf(stderr, "pelmora: no page folder %s\n", found == 0 ? path : (folder ? folder : ""));
+        return 1;
+    }
+    page_folder_append_slash(path, sizeof path);
+    model_init();
+    node_init_nodes();
+    return app_import_applications(path) != 0;
 }

@@ -21,8 +21,8 @@ app_entry app_entries[APP_ENTRIES_MAX];
 int app_entry_total = 0;
 
 static const char *const app_category_keys[APP_CATEGORY_TOTAL] = {
-    "AudioVideo", "Development", "Education", "Game", "Graphics", "Network",
-    "Office", "Science", "Settings", "System", "Utility", "Other",
+    "AudioVideo", "Development", "Education", "Game",   "Graphics", "Network",
+    "Office",     "Science",     "Settings",  "System", "Utility",  "Other",
 };
 
 const char *app_category_key(int category)
@@ -39,10 +39,12 @@ static std::string app_get(const desktop_entry *e, const char *group, const char
     return desktop_entry_get(e, group, key, value, sizeof value) == 0 ? value : "";
 }
 
-static std::string app_get_localised(const desktop_entry *e, const char *group, const char *key, const char *locale)
+static std::string app_get_localised(const desktop_entry *e, const char *group, const char *key,
+                                     const char *locale)
 {
     char value[APP_VALUE_MAX];
-    return desktop_entry_get_localised(e, group, key, locale, value, sizeof value) == 0 ? value : "";
+    return desktop_entry_get_localised(e, group, key, locale, value, sizeof value) == 0 ? value
+                                                                                        : "";
 }
 
 // ---- checks ---------------------------------------------------------------------------
@@ -108,12 +110,14 @@ static int app_list_meets(const std::string &list, const char *desktops)
     size_t start = 0;
     while (start <= list.size()) {
         size_t semi = list.find(';', start);
-        std::string name = list.substr(start, semi == std::string::npos ? std::string::npos : semi - start);
+        std::string name =
+            list.substr(start, semi == std::string::npos ? std::string::npos : semi - start);
         if (!name.empty()) {
             size_t from = 0;
             while (from <= all.size()) {
                 size_t colon = all.find(':', from);
-                if (all.compare(from, colon == std::string::npos ? std::string::npos : colon - from, name) == 0 &&
+                if (all.compare(from, colon == std::string::npos ? std::string::npos : colon - from,
+                                name) == 0 &&
                     (colon == std::string::npos ? all.size() - from : colon - from) == name.size())
                     return 1;
                 if (colon == std::string::npos)
@@ -140,10 +144,12 @@ static int app_try_exec_found(const std::string &program)
     size_t start = 0;
     while (start <= folders.size()) {
         size_t colon = folders.find(':', start);
-        std::string folder = folders.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+        std::string folder =
+            folders.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
         std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + program;
         struct stat st;
-        if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(candidate.c_str(), X_OK) == 0)
+        if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            access(candidate.c_str(), X_OK) == 0)
             return 1;
         if (colon == std::string::npos)
             break;
@@ -157,7 +163,8 @@ static int app_main_category(const std::string &categories)
     size_t start = 0;
     while (start < categories.size()) {
         size_t semi = categories.find(';', start);
-        std::string name = categories.substr(start, semi == std::string::npos ? std::string::npos : semi - start);
+        std::string name =
+            categories.substr(start, semi == std::string::npos ? std::string::npos : semi - start);
         for (int c = 0; c < APP_CATEGORY_OTHER; c++)
             if (name == app_category_keys[c])
                 return c;
@@ -189,7 +196,9 @@ static void app_read_actions(const desktop_entry *e, const char *locale, app_ent
 {
     out->action_total = 0;
     char id[256], group[300];
-    for (int i = 0; out->action_total < APP_ACTIONS_MAX && desktop_entry_action_id(e, i, id, sizeof id) == 0; i++) {
+    for (int i = 0;
+         out->action_total < APP_ACTIONS_MAX && desktop_entry_action_id(e, i, id, sizeof id) == 0;
+         i++) {
         if (desktop_entry_action_group(id, group, sizeof group) != 0)
             continue;
         app_action &a = out->actions[out->action_total];
@@ -204,20 +213,22 @@ static void app_read_actions(const desktop_entry *e, const char *locale, app_ent
 
 // ---- one entry ------------------------------------------------------------------------
 
-int app_entry_parse(const char *path, const char *id, const char *desktop, const char *locale, app_entry *out)
+int app_entry_parse(const char *path, const char *id, const char *desktop, const char *locale,
+                    app_entry *out)
 {
     desktop_entry e;
     if (desktop_entry_read(path, &e) != 0)
         return 1;
-    int kept = app_valid_utf8(e.text, (size_t)e.length) && app_starts_with_entry_group(&e) && app_escapes_valid(&e);
+    int kept = app_valid_utf8(e.text, (size_t)e.length) && app_starts_with_entry_group(&e) &&
+               app_escapes_valid(&e);
     const char *g = DESKTOP_ENTRY_GROUP;
     if (kept)
         kept = app_get(&e, g, "Type") == "Application" && !desktop_entry_flag(&e, g, "Hidden") &&
                !desktop_entry_flag(&e, g, "NoDisplay") && !app_get(&e, g, "Exec").empty();
     if (kept) {
         std::string only = app_get(&e, g, "OnlyShowIn"), not_in = app_get(&e, g, "NotShowIn");
-        kept = (only.empty() || app_list_meets(only, desktop)) && !app_list_meets(not_in, desktop) &&
-               app_try_exec_found(app_get(&e, g, "TryExec"));
+        kept = (only.empty() || app_list_meets(only, desktop)) &&
+               !app_list_meets(not_in, desktop) && app_try_exec_found(app_get(&e, g, "TryExec"));
     }
     if (kept) {
         out->id = id;
@@ -241,10 +252,11 @@ int app_entry_parse(const char *path, const char *id, const char *desktop, const
 struct app_walk {
     const char *desktop;
     const char *locale;
-    std::set<std::string> seen;   // ids met so far: an earlier folder shadows a later one
+    std::set<std::string> seen; // ids met so far: an earlier folder shadows a later one
 };
 
-static void app_walk_folder(app_walk *w, const std::string &folder, const std::string &prefix, int depth)
+static void app_walk_folder(app_walk *w, const std::string &folder, const std::string &prefix,
+                            int depth)
 {
     DIR *dir = opendir(folder.c_str());
     if (!dir)
@@ -270,7 +282,8 @@ static void app_walk_folder(app_walk *w, const std::string &folder, const std::s
         std::string id = prefix + name;
         if (!w->seen.insert(id).second || app_entry_total >= APP_ENTRIES_MAX)
             continue;
-        if (app_entry_parse(path.c_str(), id.c_str(), w->desktop, w->locale, &app_entries[app_entry_total]) == 0)
+        if (app_entry_parse(path.c_str(), id.c_str(), w->desktop, w->locale,
+                            &app_entries[app_entry_total]) == 0)
             app_entry_total++;
     }
 }

@@ -5,9 +5,9 @@
 #pragma once
 #include <string>
 
-constexpr int APP_ENTRIES_MAX = 2048;   // entries kept; more are left out
-constexpr int APP_ACTIONS_MAX = 16;     // [Desktop Action]s kept per entry
-constexpr int APP_FOLDER_DEPTH = 6;     // sub-folder levels read below an applications folder
+constexpr int APP_ENTRIES_MAX = 2048; // entries kept; more are left out
+constexpr int APP_ACTIONS_MAX = 16;   // [Desktop Action]s kept per entry
+constexpr int APP_FOLDER_DEPTH = 6;   // sub-folder levels read below an applications folder
 
 // The main categories of the freedesktop menu, in this order; APP_CATEGORY_OTHER holds
 // every entry that names none of them.
@@ -30,21 +30,21 @@ enum {
 const char *app_category_key(int category);
 
 struct app_action {
-    std::string id;     // the group "Desktop Action <id>"
-    std::string name;   // localised
+    std::string id;   // the group "Desktop Action <id>"
+    std::string name; // localised
     std::string icon;
 };
 
 struct app_entry {
-    std::string id;            // desktop-file id: "kde4-foo.desktop" for kde4/foo.desktop
-    std::string path;          // the file that defines it
-    std::string name;          // localised Name
-    std::string generic_name;  // localised GenericName
-    std::string comment;       // localised Comment
-    std::string keywords;      // localised Keywords, as listed ("a;b;")
-    std::string icon;          // Icon=: a theme name or an absolute path; may be empty
-    std::string program;       // the file name of the Exec= program ("gimp-2.10")
-    int category;              // APP_CATEGORY_*
+    std::string id;           // desktop-file id: "kde4-foo.desktop" for kde4/foo.desktop
+    std::string path;         // the file that defines it
+    std::string name;         // localised Name
+    std::string generic_name; // localised GenericName
+    std::string comment;      // localised Comment
+    std::string keywords;     // localised Keywords, as listed ("a;b;")
+    std::string icon;         // Icon=: a theme name or an absolute path; may be empty
+    std::string program;      // the file name of the Exec= program ("gimp-2.10")
+    int category;             // APP_CATEGORY_*
     app_action actions[APP_ACTIONS_MAX];
     int action_total;
 };
@@ -62,7 +62,8 @@ extern int app_entry_total;
 int app_entries_read(const char *desktop, const char *locale);
 
 // Reads one entry file as app_entries_read does, for id. 0 kept; 1 left out.
-int app_entry_parse(const char *path, const char *id, const char *desktop, const char *locale, app_entry *out);
+int app_entry_parse(const char *path, const char *id, const char *desktop, const char *locale,
+                    app_entry *out);
 
 // The installed entry of id, or null.
 const app_entry *app_entries_find(const char *id);

@@ -10,11 +10,13 @@
 
 static std::string test_entry(const std::string &name, const std::string &extra = "")
 {
-    return "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + name + "-bin %U\n" + extra;
+    return "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + name + "-bin %U\n" +
+           extra;
 }
 
-class AppEntries : public ::testing::Test {
-protected:
+class AppEntries : public ::testing::Test
+{
+  protected:
     test_temp_folder dir;
     test_env env;
     void SetUp() override
@@ -26,7 +28,10 @@ protected:
         chmod(dir.file("bin/present").c_str(), 0755);
         write_text(dir.file("bin/not-executable"), "");
     }
-    void put(const std::string &where, const std::string &text) { write_text(dir.file(where), text); }
+    void put(const std::string &where, const std::string &text)
+    {
+        write_text(dir.file(where), text);
+    }
     std::string ids()
     {
         std::string all;
@@ -49,7 +54,8 @@ TEST_F(AppEntries, IdsShadowingAndSorting)
     put("system/applications/notes.txt", "not an entry");
     put("system/applications/.hidden.desktop", test_entry("Dot"));
     ASSERT_EQ(app_entries_read(nullptr, nullptr), 3);
-    EXPECT_EQ(ids(), "kde4-sub-deep.desktop gimp.desktop kde4-konsole.desktop");   // deep, Gimp, Konsole
+    EXPECT_EQ(ids(),
+              "kde4-sub-deep.desktop gimp.desktop kde4-konsole.desktop"); // deep, Gimp, Konsole
     EXPECT_EQ(app_entries_find("gimp.desktop")->name, "Gimp of the user");
     EXPECT_EQ(app_entries_find("gimp.desktop")->path, dir.file("home/applications/gimp.desktop"));
     EXPECT_EQ(app_entries_find("zed.desktop"), nullptr);
@@ -57,7 +63,7 @@ TEST_F(AppEntries, IdsShadowingAndSorting)
 
 struct entry_case {
     const char *what;
-    const char *text;   // appended to a valid entry, or the whole entry when whole is set
+    const char *text; // appended to a valid entry, or the whole entry when whole is set
     const char *desktop;
     int kept;
     int whole;
@@ -85,8 +91,10 @@ TEST_F(AppEntries, FiltersAndMalformedEntries)
         {"no name", "[Desktop Entry]\nType=Application\nExec=a\n", nullptr, 0, 1},
         {"no exec", "[Desktop Entry]\nType=Application\nName=A\n", nullptr, 0, 1},
         {"no entry group", "[Something]\nType=Application\nName=A\nExec=a\n", nullptr, 0, 1},
-        {"another group first", "[X]\nA=b\n[Desktop Entry]\nType=Application\nName=A\nExec=a\n", nullptr, 0, 1},
-        {"comments first", "# about\n\n[Desktop Entry]\nType=Application\nName=A\nExec=a\n", nullptr, 1, 1},
+        {"another group first", "[X]\nA=b\n[Desktop Entry]\nType=Application\nName=A\nExec=a\n",
+         nullptr, 0, 1},
+        {"comments first", "# about\n\n[Desktop Entry]\nType=Application\nName=A\nExec=a\n",
+         nullptr, 1, 1},
         {"bad escape", "Comment=a\\qb\n", nullptr, 0, 0},
         {"escape at the end", "Comment=ab\\\n", nullptr, 0, 0},
         {"good escapes", "Comment=a\\sb\\nc\\\\d\n", nullptr, 1, 0},
@@ -119,12 +127,13 @@ struct locale_case {
 TEST_F(AppEntries, NamesAndCommentsFollowTheLocale)
 {
     put("system/applications/app.desktop",
-        "[Desktop Entry]\nType=Application\nExec=a\nName=Plain\nName[sr@latin]=SrLatin\nName[sr]=Sr\n"
+        "[Desktop "
+        "Entry]\nType=Application\nExec=a\nName=Plain\nName[sr@latin]=SrLatin\nName[sr]=Sr\n"
         "Name[pt_BR]=PtBr\nName[pt]=Pt\nName[ru]=Игры\nComment=About\nComment[ru]=Об игре\n"
         "GenericName=Game\nKeywords=play;fun;\nIcon=app-icon\nCategories=GTK;Game;Utility;\n");
     static const locale_case cases[] = {
-        {"sr_RS@latin", "SrLatin"}, {"sr_RS", "Sr"}, {"pt_BR.UTF-8", "PtBr"}, {"pt_PT", "Pt"},
-        {"ru_RU.UTF-8", "Игры"}, {"de_DE", "Plain"}, {"", "Plain"}, {nullptr, "Plain"},
+        {"sr_RS@latin", "SrLatin"}, {"sr_RS", "Sr"},    {"pt_BR.UTF-8", "PtBr"}, {"pt_PT", "Pt"},
+        {"ru_RU.UTF-8", "Игры"},    {"de_DE", "Plain"}, {"", "Plain"},           {nullptr, "Plain"},
     };
     for (const locale_case &c : cases) {
         ASSERT_EQ(app_entries_read(nullptr, c.locale), 1);
@@ -137,7 +146,7 @@ TEST_F(AppEntries, NamesAndCommentsFollowTheLocale)
     EXPECT_EQ(e.keywords, "play;fun;");
     EXPECT_EQ(e.icon, "app-icon");
     EXPECT_EQ(e.program, "a");
-    EXPECT_EQ(e.category, APP_CATEGORY_GAME);   // the first main category listed
+    EXPECT_EQ(e.category, APP_CATEGORY_GAME); // the first main category listed
 }
 
 TEST_F(AppEntries, MainCategoriesAndActions)
@@ -145,8 +154,10 @@ TEST_F(AppEntries, MainCategoriesAndActions)
     put("system/applications/a.desktop", test_entry("A", "Categories=Qt;KDE;\n"));
     put("system/applications/b.desktop", test_entry("B", "Categories=AudioVideo;Player;\n"));
     put("system/applications/c.desktop",
-        "[Desktop Entry]\nType=Application\nName=C\nExec=/opt/c/bin/c-app --x\nActions=new;private;gone;noname;\n"
-        "[Desktop Action new]\nName=New Window\nName[de]=Neues Fenster\nExec=c-app --new\nIcon=c-new\n"
+        "[Desktop Entry]\nType=Application\nName=C\nExec=/opt/c/bin/c-app "
+        "--x\nActions=new;private;gone;noname;\n"
+        "[Desktop Action new]\nName=New Window\nName[de]=Neues Fenster\nExec=c-app "
+        "--new\nIcon=c-new\n"
         "[Desktop Action private]\nName=Private\nExec=c-app --private\n"
         "[Desktop Action noname]\nExec=c-app --noname\n");
     ASSERT_EQ(app_entries_read(nullptr, "de_DE"), 3);
@@ -154,7 +165,7 @@ TEST_F(AppEntries, MainCategoriesAndActions)
     EXPECT_EQ(app_entries_find("b.desktop")->category, APP_CATEGORY_AUDIO_VIDEO);
     const app_entry *c = app_entries_find("c.desktop");
     EXPECT_EQ(c->program, "c-app");
-    ASSERT_EQ(c->action_total, 2);   // "gone" has no group, "noname" no name
+    ASSERT_EQ(c->action_total, 2); // "gone" has no group, "noname" no name
     EXPECT_EQ(c->actions[0].id, "new");
     EXPECT_EQ(c->actions[0].name, "Neues Fenster");
     EXPECT_EQ(c->actions[0].icon, "c-new");
