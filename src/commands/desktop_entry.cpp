@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 
 // ---- reading and values ---------------------------------------------------------------
@@ -314,18 +315,37 @@ static int desktop_entry_is_regular_file(const char *path)
     return stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// Sub-folders make ids with "-" for "/" ("kde4/foo.desktop" is "kde4-foo.desktop"), so
+// an id with dashes may live at any of the paths its dashes could stand for; the first
+// few dashes are tried both ways.
+static const int DESKTOP_ENTRY_LOCATE_DASHES = 6;
+
+static int desktop_entry_locate_in(const char *folder, const char *id, char *out, int cap)
+{
+    std::string relative = id;
+    std::vector<size_t> dashes;
+    for (size_t i = 0; i < relative.size() && (int)dashes.size() < DESKTOP_ENTRY_LOCATE_DASHES; i++)
+        if (relative[i] == '-')
+            dashes.push_back(i);
+    for (unsigned mask = 0; mask < (1u << dashes.size()); mask++) {
+        for (size_t k = 0; k < dashes.size(); k++)
+            relative[dashes[k]] = (mask >> k) & 1 ? '/' : '-';
+        std::string path = std::string(folder) + "/" + relative;
+        if ((int)path.size() < cap && desktop_entry_is_regular_file(path.c_str())) {
+            memcpy(out, path.c_str(), path.size() + 1);
+            return 0;
+        }
+    }
+    return 1;
+}
+
 int desktop_entry_locate(const char *id, char *out, int cap)
 {
     if (!id[0] || strchr(id, '/'))
         return 1;
     char folder[PATH_MAX];
-    for (int i = 0; desktop_entry_folder(i, folder, sizeof folder) == 0; i++) {
-        char path[PATH_MAX];
-        int n = snprintf(path, sizeof path, "%s/%s", folder, id);
-        if (n <= 0 || n >= (int)sizeof path || n >= cap || !desktop_entry_is_regular_file(path))
-            continue;
-        memcpy(out, path, (size_t)n + 1);
-        return 0;
-    }
+    for (int i = 0; desktop_entry_folder(i, folder, sizeof folder) == 0; i++)
+        if (desktop_entry_locate_in(folder, id, out, cap) == 0)
+            return 0;
     return 1;
 }

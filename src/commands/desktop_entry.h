@@ -85,6 +85,7 @@ int desktop_entry_base_folder(int base, int index, char *out, int cap);
 // 1 past the last.
 int desktop_entry_folder(int index, char *out, int cap);
 
-// Finds the installed entry id (such as "firefox.desktop") in the applications folders,
-// the first folder holding it winning. 0 with its path in out, 1 not found.
+// Finds the installed entry id (such as "firefox.desktop", or "kde4-foo.desktop" for
+// kde4/foo.desktop in a sub-folder) in the applications folders, the first folder holding
+// it winning. 0 with its path in out, 1 not found.
 int desktop_entry_locate(const char *id, char *out, int cap);

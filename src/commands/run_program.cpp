@@ -285,11 +285,13 @@ static int run_entry_flag(const desktop_entry *entry, const char *key)
 
 // The words an application entry starts with: the terminal and "-e" first when it asks
 // for a terminal. 0 ready, 1 the entry is broken or has no terminal to run in.
-static int run_entry_command(const desktop_entry *entry, const char *const *extra, int extra_total, run_words *out)
+// group: the entry's own or one of its [Desktop Action]s, whose Exec= is used.
+static int run_entry_command(const desktop_entry *entry, const char *group, const char *const *extra,
+                             int extra_total, run_words *out)
 {
     char exec[RUN_WORDS_TEXT];
     char try_exec[RUN_TEXT_MAX + 1], found[RUN_TEXT_MAX + 1];
-    if (run_entry_get(entry, "Exec", exec, sizeof exec) != 0)
+    if (desktop_entry_get(entry, group, "Exec", exec, sizeof exec) != 0)
         return 1;
     if (run_entry_get(entry, "TryExec", try_exec, sizeof try_exec) == 0 &&
         spawn_find_program(try_exec, found, sizeof found) != 0)
@@ -316,8 +318,8 @@ static int run_entry_command(const desktop_entry *entry, const char *const *extr
     return 0;
 }
 
-static int run_entry_start_parsed(const desktop_entry *entry, const char *const *extra, int extra_total,
-                                  const char *shown)
+static int run_entry_start_parsed(const desktop_entry *entry, const char *group, const char *const *extra,
+                                  int extra_total, const char *shown)
 {
     char type[32];
     if (run_entry_get(entry, "Type", type, sizeof type) != 0)
@@ -335,7 +337,7 @@ static int run_entry_start_parsed(const desktop_entry *entry, const char *const 
     run_words *words = (run_words *)malloc(sizeof(run_words));
     if (!words)
         return 1;
-    int result = run_entry_command(entry, extra, extra_total, words);
+    int result = run_entry_command(entry, group, extra, extra_total, words);
     if (result == 0) {
         char folder[RUN_WORDS_TEXT];
         if (run_entry_get(entry, "Path", folder, sizeof folder) != 0)
@@ -346,14 +348,41 @@ static int run_entry_start_parsed(const desktop_entry *entry, const char *const 
     return result;
 }
 
-int run_desktop_entry(const char *path, const char *const *extra, int extra_total)
+static int run_desktop_entry_group(const char *path, const char *group, const char *const *extra, int extra_total)
 {
     desktop_entry entry;
     if (desktop_entry_read(path, &entry) != 0)
         return 1;
-    int result = run_entry_start_parsed(&entry, extra, extra_total, path);
+    int result = run_entry_start_parsed(&entry, group, extra, extra_total, path);
     desktop_entry_free(&entry);
     return result;
+}
+
+int run_desktop_entry(const char *path, const char *const *extra, int extra_total)
+{
+    return run_desktop_entry_group(path, DESKTOP_ENTRY_GROUP, extra, extra_total);
+}
+
+// "ID.desktop" or "ID.desktop#ACTION" with a bare desktop-file id, as the applications
+// pages name their objects' entries: the installed entry of that id, and the group of the
+// action (the entry's own without one). 1 when word is no such reference or names nothing
+// installed.
+static int run_entry_reference(const char *word, char *path, int path_cap, char *group, int group_cap)
+{
+    if (strchr(word, '/'))
+        return 1;
+    char id[RUN_TEXT_MAX + 1];
+    const char *hash = strchr(word, '#');
+    size_t id_length = hash ? (size_t)(hash - word) : strlen(word);
+    if (id_length >= sizeof id)
+        return 1;
+    memcpy(id, word, id_length);
+    id[id_length] = 0;
+    if (!desktop_entry_is_entry(id) || desktop_entry_locate(id, path, path_cap) != 0)
+        return 1;
+    if (!hash)
+        return snprintf(group, group_cap, "%s", DESKTOP_ENTRY_GROUP) < group_cap ? 0 : 1;
+    return hash[1] ? desktop_entry_action_group(hash + 1, group, group_cap) : 1;
 }
 
 // ---- starting a command ---------------------------------------------------------------
@@ -438,6 +467,9 @@ static int run_command_words(const char *command, run_words *words)
 {
     if (words->total == 0)
         return 1;
+    char path[RUN_WORDS_TEXT], group[RUN_TEXT_MAX + 1];
+    if (run_entry_reference(words->word[0], path, sizeof path, group, sizeof group) == 0)
+        return run_desktop_entry_group(path, group, words->word + 1, words->total - 1);
     if (desktop_entry_is_entry(words->word[0]))
         return run_desktop_entry(words->word[0], words->word + 1, words->total - 1);
     if (platform_process_start(words->word, nullptr) == 0)

@@ -48,7 +48,9 @@ enum { RUN_STARTED = 0, RUN_FAILED = 1, RUN_TOO_LONG = 2 };
 // ("$NAME", see run_split_command_named): as one word where the variable stands alone,
 // joining its word where it stands inside one. Then web addresses go to the desktop's
 // handler and count as started; a command containing ".pelm" is refused; a desktop
-// entry starts its application; otherwise the words start as a program (PATH searched),
+// entry starts its application, named by its path or by its installed desktop-file id
+// ("firefox.desktop", "firefox.desktop#new-window" for one of its [Desktop Action]s);
+// otherwise the words start as a program (PATH searched),
 // then a bare name is looked for under run_program_roots, and last the desktop opens
 // the text as a document, folder or address, failing for a local path that does not
 // exist. No shell ever reads the command. Returns as soon as the program is executed:

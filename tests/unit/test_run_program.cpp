@@ -652,6 +652,46 @@ TEST_F(RunDesktopEntry, LinksOpenTheirAddressAndUnreadableEntriesFail)
     EXPECT_EQ(process_null_call_total, 0);
 }
 
+// The applications pages name entries by their desktop-file id, and actions after a "#".
+TEST_F(RunDesktopEntry, InstalledEntriesByIdAndTheirActions)
+{
+    test_env env;
+    env.set("XDG_DATA_HOME", tmp.file("data-home"));
+    env.set("XDG_DATA_DIRS", tmp.file("data"));
+    write_text(tmp.file("data/applications/web.desktop"),
+               "[Desktop Entry]\nType=Application\nExec=web %U\nPath=/srv\nActions=new;\n"
+               "[Desktop Action new]\nName=New\nExec=web --new-window\n");
+    write_text(tmp.file("data/applications/kde4/kon-sole.desktop"), "[Desktop Entry]\nType=Application\nExec=konsole\n");
+    // The user's copy shadows the system's.
+    write_text(tmp.file("data-home/applications/mine.desktop"), "[Desktop Entry]\nType=Application\nExec=mine\n");
+    write_text(tmp.file("data/applications/mine.desktop"), "[Desktop Entry]\nType=Application\nExec=theirs\n");
+    struct {
+        const char *command;
+        int result;
+        words_t words;
+    } cases[] = {
+        {"web.desktop", 0, {"web"}},
+        {"web.desktop https://example.org", 0, {"web", "https://example.org"}},
+        {"web.desktop#new", 0, {"web", "--new-window"}},
+        {"kde4-kon-sole.desktop", 0, {"konsole"}},
+        {"mine.desktop", 0, {"mine"}},
+        {"web.desktop#gone", 1, {}},
+        {"absent.desktop", 1, {}},
+    };
+    for (auto &c : cases) {
+        process_null_reset();
+        process_null_add_startable(c.words.empty() ? "" : c.words[0].c_str());
+        EXPECT_EQ(run_program(c.command), c.result) << c.command;
+        if (c.result != 0) {
+            EXPECT_EQ(process_null_call_total, 0) << c.command;
+            continue;
+        }
+        ASSERT_EQ(process_null_call_total, 1) << c.command;
+        EXPECT_EQ(call_words(0), c.words) << c.command;
+    }
+    EXPECT_EQ(process_null_calls[0].folder, std::string(""));
+}
+
 TEST_F(RunDesktopEntry, DefaultBrowserProgram)
 {
     std::string firefox = entry("browser.desktop", "Type=Application\nExec=\"/usr/lib/my browser/browser\" %u");
