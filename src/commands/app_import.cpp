@@ -380,6 +380,10 @@ static int app_import_home(const char *folder)
 
 int app_import_entries(const char *page_folder)
 {
+    // Nothing installed and nothing imported before: no empty Applications page appears.
+    struct stat st;
+    if (app_entry_total == 0 && lstat((std::string(page_folder) + APP_IMPORT_PAGE).c_str(), &st) != 0)
+        return 0;
     std::vector<int> by_category[APP_CATEGORY_TOTAL];
     for (int i = 0; i < app_entry_total; i++)
         by_category[app_entries[i].category].push_back(i);

@@ -17,7 +17,8 @@ constexpr int APP_IMPORT_ROWS = 3;
 
 // Imports the applications that app_entries_read finds (for XDG_CURRENT_DESKTOP and the
 // messages' locale) into the page folder (ending in "/"). Pages whose text would not
-// change are not written. 0 done; 1 a page could not be read or written (that page is
+// change are not written; with no application found and no Applications page there yet,
+// nothing is. 0 done; 1 a page could not be read or written (that page is
 // left as it was and the rest is still done; a line on standard error says which).
 int app_import_applications(const char *page_folder);
 

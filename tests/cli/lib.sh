@@ -7,7 +7,9 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 export HOME=$WORK/home XDG_DATA_HOME=$WORK/data XDG_DOCUMENTS_DIR=$WORK/home/Documents
 export XDG_CONFIG_HOME=$WORK/config XDG_RUNTIME_DIR=$WORK/run XDG_STATE_HOME=$WORK/state
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+# No installed applications but those a test puts there: a first start imports them.
+export XDG_DATA_DIRS=$WORK/share
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_DIRS" && chmod 700 "$XDG_RUNTIME_DIR"
 # Options that keep boxes away in a headless run: no update check, no graphics warning.
 write_options() {
   mkdir -p "$XDG_DATA_HOME/Pelmora"

@@ -64,6 +64,22 @@ grep -qF "pelmora: $pages/.x.$gone-$hex.tmp is left as it is" "$WORK/err2" || fa
 [ ! -e "$pages/$victim" ] || fail "templates copied again on a later start"
 for f in "${leftovers[@]}"; do [ ! -e "$f" ] || fail "leftover not removed: $f"; done
 for f in "${kept[@]}"; do [ -e "$f" ] || fail "removed a file that is not a leftover of a gone process: $f"; done
+# With an application installed, the first start also writes the Applications pages, and
+# importing them again from the command line changes nothing.
+rm -rf "$pages"
+mkdir -p "$XDG_DATA_DIRS/applications"
+printf '[Desktop Entry]\nType=Application\nName=Test Editor\nExec=test-editor %%F\nCategories=Utility;\nIcon=test-editor\n' \
+  > "$XDG_DATA_DIRS/applications/test-editor.desktop"
+"$PELMORA" --render "$WORK/apps.png" --size 640x480 2>"$WORK/err3" || fail "first start with an application failed"
+[ "$(ls "$pages" | grep -v '^applications' | sort)" = "$templates" ] || fail "the templates were not all copied"
+[ -f "$pages/applications.pelm" ] && [ -f "$pages/applications-utility.pelm" ] || fail "no Applications pages: $(ls "$pages")"
+grep -qF "<page_file>applications.pelm</page_file>" "$pages/home.pelm" || fail "no Applications object on the home page"
+grep -qF "<command>test-editor.desktop</command>" "$pages/applications-utility.pelm" || fail "the application has no object"
+grep -qF "<model>icon:test-editor</model>" "$pages/applications-utility.pelm" || fail "the application's object is not its icon"
+before=$(cd "$pages" && md5sum *)
+"$PELMORA" --import-applications "$pages" || fail "--import-applications failed"
+[ "$(cd "$pages" && md5sum *)" = "$before" ] || fail "importing again changed the pages"
+"$PELMORA" --import-applications "$WORK/no such folder" 2>/dev/null && fail "an import into a missing folder succeeded"
 # A new user whose desktop names a web browser: the new home page starts it, and the
 # objects whose programs are found nowhere keep their commands.
 export HOME=$WORK/home2 XDG_DOCUMENTS_DIR=$WORK/home2/Documents XDG_DATA_HOME=$WORK/data2 XDG_CONFIG_HOME=$WORK/config2
