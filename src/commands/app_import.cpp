@@ -70,7 +70,7 @@ static std::string app_import_object_id(const node_record *n)
 {
     if (n->type != NODE_OBJECT || n->action_total < 1 || !n->actions[0])
         return "";
-    const char *command = n->actions[0]->command;
+    const char *command = n->actions[0]->command.c_str();
     return !strchr(command, '/') && !strchr(command, ' ') && desktop_entry_is_entry(command)
                ? command
                : "";
@@ -78,7 +78,7 @@ static std::string app_import_object_id(const node_record *n)
 
 static const char *app_import_page_target(const node_record *n)
 {
-    return n->type == NODE_PAGE && n->action_total > 0 && n->actions[0] ? n->actions[0]->command
+    return n->type == NODE_PAGE && n->action_total > 0 && n->actions[0] ? n->actions[0]->command.c_str()
                                                                         : "";
 }
 
@@ -96,9 +96,9 @@ static void app_import_set_action(action_record *a, const std::string &name,
     a->type = ACTION_COMMAND;
     a->owner = 0;
     a->tree_id = 0;
-    utf8_copy(a->name, name.c_str(), sizeof a->name);
-    utf8_copy(a->command, command.c_str(), sizeof a->command);
-    utf8_copy(a->icon, icon.c_str(), sizeof a->icon);
+    utf8_copy_field(a->name, sizeof a->name, name.c_str(), ACTION_NAME_MAX);
+    a->command = command;
+    a->icon = icon;
 }
 
 // A new node at (x, y); -1 when the page is full.
@@ -123,7 +123,7 @@ static int app_import_add_page_object(const std::string &name, const std::string
     int id = app_import_add_node(NODE_PAGE, x, y);
     if (id < 0)
         return -1;
-    utf8_copy(node[id].name, name.c_str(), sizeof node[id].name);
+    utf8_copy_field(node[id].name, sizeof node[id].name, name.c_str(), NODE_NAME_MAX);
     app_import_set_model(&node[id], model);
     action_allocate_action(&node[id].actions[0]);
     app_import_set_action(node[id].actions[0], "", target, "");
@@ -153,8 +153,7 @@ static void app_import_free_spot(float *x, float *y)
 // The import's actions of an application: its start, then one per [Desktop Action].
 static int app_import_is_own_action(const action_record *a, const std::string &id)
 {
-    return a && a->type == ACTION_COMMAND &&
-           (id == a->command || strncmp(a->command, (id + "#").c_str(), id.size() + 1) == 0);
+    return a && a->type == ACTION_COMMAND && (a->command == id || a->command.compare(0, id.size() + 1, id + "#") == 0);
 }
 
 static void app_import_fill_actions(node_record *n, const app_entry &e)

@@ -97,12 +97,12 @@ TEST_F(AppImport, IntoAnEmptyFolderTheCategoriesAndTheirApplications)
     int apps = find("Applications");
     ASSERT_GE(apps, 0);
     EXPECT_EQ(node[apps].type, NODE_PAGE);
-    EXPECT_STREQ(node[apps].actions[0]->command, "applications.pelm");
+    EXPECT_EQ(node[apps].actions[0]->command, "applications.pelm");
 
     read("applications.pelm");
     EXPECT_EQ(node_total, 4);
-    EXPECT_STREQ(node[find("Games")].actions[0]->command, "applications-game.pelm");
-    EXPECT_STREQ(node[find("Internet")].actions[0]->command, "applications-network.pelm");
+    EXPECT_EQ(node[find("Games")].actions[0]->command, "applications-game.pelm");
+    EXPECT_EQ(node[find("Internet")].actions[0]->command, "applications-network.pelm");
     EXPECT_GE(find("Other"), 0);
 
     read("applications-network.pelm");
@@ -112,9 +112,9 @@ TEST_F(AppImport, IntoAnEmptyFolderTheCategoriesAndTheirApplications)
     EXPECT_STREQ(fx.description, "Browse the web");
     EXPECT_STREQ(fx.model_file, "icon:firefox");
     ASSERT_EQ(fx.action_total, 2);
-    EXPECT_STREQ(fx.actions[0]->command, "firefox.desktop");
+    EXPECT_EQ(fx.actions[0]->command, "firefox.desktop");
     EXPECT_STREQ(fx.actions[1]->name, "New Window");
-    EXPECT_STREQ(fx.actions[1]->command, "firefox.desktop#window");
+    EXPECT_EQ(fx.actions[1]->command, "firefox.desktop#window");
     read("applications-graphics.pelm");
     EXPECT_STREQ(node[0].description, "Image Editor"); // no comment: the generic name
     EXPECT_STREQ(node[0].model_file, "icon:/opt/gimp/gimp.png");
@@ -130,7 +130,7 @@ TEST_F(AppImport, IntoAnEmptyFolderTheCategoriesAndTheirApplications)
     }
     EXPECT_GT(node[0].y, node[5].y);
     EXPECT_STREQ(node[14].name, "More");
-    EXPECT_STREQ(node[14].actions[0]->command, "applications-game-2.pelm");
+    EXPECT_EQ(node[14].actions[0]->command, "applications-game-2.pelm");
     read("applications-game-2.pelm");
     EXPECT_EQ(node_total, 6);
     EXPECT_STREQ(node[0].name, "Game 114");
@@ -165,7 +165,7 @@ TEST_F(AppImport, AgainKeepsWhatTheUserDidAndFollowsTheSystem)
     action_allocate_action(&node[0].actions[2]);
     node[0].actions[2]->type = ACTION_COMMAND;
     strcpy(node[0].actions[2]->name, "Private");
-    strcpy(node[0].actions[2]->command, "firefox --private-window");
+    node[0].actions[2]->command = "firefox --private-window";
     node[0].action_total = 3;
     node_init_node(1);
     node[1].type = NODE_OBJECT;
@@ -174,7 +174,7 @@ TEST_F(AppImport, AgainKeepsWhatTheUserDidAndFollowsTheSystem)
     node[1].x = -24;
     node[1].y = 11;
     action_allocate_action(&node[1].actions[0]);
-    strcpy(node[1].actions[0]->command, "/home/me/script.sh");
+    node[1].actions[0]->command = "/home/me/script.sh";
     node[1].action_total = 1;
     node_total = 2;
     save("applications-network.pelm");
@@ -202,8 +202,8 @@ TEST_F(AppImport, AgainKeepsWhatTheUserDidAndFollowsTheSystem)
     EXPECT_STREQ(node[fx].model_file, "icon:firefox-esr");
     ASSERT_EQ(node[fx].action_total, 3);
     EXPECT_STREQ(node[fx].actions[0]->name, "Start Firefox ESR");
-    EXPECT_STREQ(node[fx].actions[1]->command, "firefox.desktop#window");
-    EXPECT_STREQ(node[fx].actions[2]->command, "firefox --private-window");
+    EXPECT_EQ(node[fx].actions[1]->command, "firefox.desktop#window");
+    EXPECT_EQ(node[fx].actions[2]->command, "firefox --private-window");
     EXPECT_EQ(node[mine].x, -24);
     // The new browser takes a free spot: not the user's object's.
     EXPECT_GT(hypotf(node[web].x - node[mine].x, node[web].y - node[mine].y), 5.0f);
