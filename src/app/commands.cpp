@@ -4,6 +4,7 @@
 // Every change is bracketed by the undo stack: a step before it, dropped again when the
 // change was cancelled or left the node as it was.
 #include "app/commands.h"
+#include "commands/app_import.h"
 #include "app/editing.h"
 #include "app/input.h"
 #include "app/pelmora.h"
@@ -307,6 +308,23 @@ static void app_revert_to_saved()
     scene_draw();
 }
 
+// The Applications pages follow what is installed: the import runs again over the page
+// folder, then the page shown is read again where the view stands. Only offered outside
+// editing, so no unsaved edit is in the tables the import reuses.
+static void app_update_applications()
+{
+    if (app_mode == 1)
+        return;
+    const float x = scene_floor.x, y = scene_floor.y;
+    if (app_import_applications(page_dir_location) != 0)
+        app_box("Some of the Applications pages could not be updated.", SYS_MB_OK | SYS_MB_ICONEXCLAMATION);
+    scene_load_page(scene_page_file_name, scene_page_title);
+    scene_floor.x = x;
+    scene_floor.y = y;
+    scene_invalidate_floor();
+    scene_draw();
+}
+
 static void app_set_page_center()
 {
     app_box("The Page Center has been set.", SYS_MB_OK | SYS_MB_ICONINFORMATION);
@@ -454,6 +472,7 @@ void app_command(int id)
     case MENU_ID_PASTE_ACTIONS: app_node_command(id); break;
     case MENU_ID_REVERT: app_revert_to_saved(); break;
     case MENU_ID_CENTER_PAGE: scene_return_to_center_transition(); break;
+    case MENU_ID_UPDATE_APPLICATIONS: app_update_applications(); break;
     case MENU_ID_SET_PAGE_CENTER: app_set_page_center(); break;
     case MENU_ID_PASTE: app_paste(pre_dialog_mouse_x, pre_dialog_mouse_y); break;
     case MENU_ID_UNDO:

@@ -5,12 +5,14 @@
 #include "app/commands.h"
 #include "app/editing.h"
 #include "app/pelmora.h"
+#include "commands/app_import.h"
 #include "menus/menu_build.h"
 #include "menus/menu_ui.h"
 #include "page/node.h"
 #include "scene/scene.h"
 #include "storage/options.h"
 #include "support/mouse.h"
+#include <cstring>
 
 static menu_tree menu_shown;
 
@@ -25,6 +27,8 @@ static void menu_read_page_state(int node_index, menu_page_state *s)
     s->page_changed = scene_changed != 0;
     s->colour_default = scene_floor.colour_default == 1;
     s->node_has_links = node_index >= 0 && line_does_node_have_lines(node_index) == 0;
+    const char *slash = strrchr(scene_page_file_name, '/');
+    s->applications_page = app_import_is_own_page(slash ? slash + 1 : scene_page_file_name);
 }
 
 int menu_show_menu(int kind, int node_index)

@@ -170,6 +170,8 @@ int menu_build(menu_tree *tree, int kind, const node_record *n, const menu_page_
     case MENU_FLOOR:
         menu_item_add_item(tree, 0, MENU_ID_EDIT_PAGE, "Edit This Page");
         menu_item_add_item(tree, 0, MENU_ID_CENTER_PAGE, "Center Page");
+        if (s->applications_page)
+            menu_item_add_item(tree, 0, MENU_ID_UPDATE_APPLICATIONS, "Update Applications");
         menu_add_options_about(tree);
         return 0;
     case MENU_EDIT_FLOOR:

@@ -16,6 +16,7 @@ struct menu_page_state {
     int page_changed;            // unsaved edits: "Revert to saved" is offered
     int colour_default;          // the page uses the default colour
     int node_has_links;
+    int applications_page;       // the page is one of the Applications pages
 };
 
 // Menu kinds: the floor (normal and edit mode), an object's actions, a node and a label
@@ -34,6 +35,7 @@ enum {
     MENU_ID_ALIGN_GRID = 1012, MENU_ID_REVERT = 1014, MENU_ID_CENTER_PAGE = 1015,
     MENU_ID_SET_PAGE_CENTER = 1017, MENU_ID_CUT = 1018, MENU_ID_COPY = 1019, MENU_ID_PASTE = 1020,
     MENU_ID_PASTE_ACTIONS = 1021, MENU_ID_UNDO = 1022, MENU_ID_REDO = 1023,
+    MENU_ID_UPDATE_APPLICATIONS = 1024,
     MENU_ID_COLOUR_FIRST = 1200, MENU_ID_COLOUR_LAST = MENU_ID_COLOUR_FIRST + MENU_SWATCH_TOTAL - 1,
     MENU_ID_COLOUR_DEFAULT = 1298, MENU_ID_COLOUR_CUSTOM = 1299,
     MENU_ID_ACTION_FIRST = 2000,

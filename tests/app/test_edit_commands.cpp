@@ -7,6 +7,8 @@
 #include "editing_fixture.h"
 #include <sys/stat.h>
 #include "app/menus.h"
+#include "commands/app_import.h"
+#include "test_env.h"
 #include "dialogs/dialog_page.h"
 #include "dialogs/dialog_ui.h"
 #include "gl/vorn_gl.h"
@@ -746,6 +748,44 @@ TEST_F(EditCommands, AFailedSaveKeepsThePageAndTells)
         EXPECT_NE(read_text(page_path("page.pelm")).find("Edited"), std::string::npos);
         unlink(page_path("page.pelm").c_str());
     }
+}
+
+// ---- the Applications pages ----------------------------------------------------------------
+
+TEST_F(EditCommands, UpdateApplicationsImportsAgainAndShowsThePageWhereTheViewStands)
+{
+    test_env env;
+    env.set("XDG_DATA_HOME", folder.file("data-home"));
+    env.set("XDG_DATA_DIRS", folder.file("share"));
+    env.unset("XDG_CURRENT_DESKTOP");
+    auto install = [&](const char *id, const char *name) {
+        write_text(folder.file(std::string("share/applications/") + id),
+                   std::string("[Desktop Entry]\nType=Application\nExec=x\nCategories=Utility;\nName=") + name + "\n");
+    };
+    install("one.desktop", "One");
+    ASSERT_EQ(app_import_applications(page_dir_location), 0);
+    app_mode = 0;
+    ASSERT_EQ(scene_load_page("applications-utility.pelm", "Accessories"), PAGE_READ_OK);
+    ASSERT_EQ(node_total, 1);
+    scene_floor.x = 5;
+    scene_floor.y = -3;
+
+    install("two.desktop", "Two");
+    app_command(MENU_ID_UPDATE_APPLICATIONS);
+    ASSERT_EQ(node_total, 2);
+    EXPECT_STREQ(node[0].name, "One");
+    EXPECT_STREQ(node[1].name, "Two");
+    EXPECT_EQ(scene_floor.x, 5);
+    EXPECT_EQ(scene_floor.y, -3);
+    EXPECT_STREQ(scene_page_title, "Accessories");
+    EXPECT_EQ(sys_null_box_total, 0);
+
+    // While the page is edited the tables hold the user's edits: nothing is imported.
+    install("three.desktop", "Three");
+    app_mode = 1;
+    app_command(MENU_ID_UPDATE_APPLICATIONS);
+    EXPECT_EQ(node_total, 2);
+    EXPECT_EQ(read_text(folder.file("applications-utility.pelm")).find("Three"), std::string::npos);
 }
 
 }   // namespace

@@ -128,6 +128,12 @@ TEST_F(Menus, FloorMenus)
     ASSERT_EQ(menu_build(&tree, MENU_FLOOR, nullptr, &s), 0);
     EXPECT_EQ(popup(tree, 0), join({"1002 Edit This Page", "1015 Center Page"}, OPTIONS_ABOUT));
     EXPECT_EQ(tree.popup_total, 1);
+    // The Applications pages offer to follow what is installed, outside editing only.
+    s.applications_page = 1;
+    ASSERT_EQ(menu_build(&tree, MENU_FLOOR, nullptr, &s), 0);
+    EXPECT_EQ(popup(tree, 0),
+              join({"1002 Edit This Page", "1015 Center Page", "1024 Update Applications"}, OPTIONS_ABOUT));
+    s.applications_page = 0;
 
     ASSERT_EQ(menu_build(&tree, MENU_EDIT_FLOOR, nullptr, &s), 0);
     ASSERT_EQ(tree.popup_total, 2);
