@@ -385,6 +385,23 @@ static int run_entry_reference(const char *word, char *path, int path_cap, char 
     return hash[1] ? desktop_entry_action_group(hash + 1, group, group_cap) : 1;
 }
 
+int run_entry_icon(const char *command, char *out, int cap)
+{
+    run_words *words = (run_words *)malloc(sizeof(run_words));
+    if (!words)
+        return 1;
+    char path[RUN_WORDS_TEXT], group[RUN_TEXT_MAX + 1];
+    int result = 1;
+    if (run_split_command(command, words) == 0 && words->total > 0) {
+        if (run_entry_reference(words->word[0], path, sizeof path, group, sizeof group) == 0)
+            result = desktop_entry_icon(path, out, cap);
+        else if (desktop_entry_is_entry(words->word[0]))
+            result = desktop_entry_icon(words->word[0], out, cap);
+    }
+    free(words);
+    return result != 0 || !out[0];
+}
+
 // ---- starting a command ---------------------------------------------------------------
 
 // 1 when text begins with a URI scheme ("mailto:", "file:", "Http:"): a letter, then

@@ -98,6 +98,11 @@ void run_watch_reset();
 void variable_substitute(char *text, const char *name, const char *value, int size);
 
 // ---- desktop entries ------------------------------------------------------------------
+// The Icon= of the desktop entry a command starts (by its path, its installed id or one of
+// its actions) into out (cap bytes). 0 found; 1 the command starts no entry, or its entry
+// names no icon.
+int run_entry_icon(const char *command, char *out, int cap);
+
 // Starts the application of the desktop entry at path, as the desktop would: its Exec=
 // words with the field codes removed (extra words, when given, take the place of the
 // first file or address code standing alone: %f %F %u %U), in the folder of Path=, in

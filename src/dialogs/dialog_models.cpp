@@ -3,6 +3,8 @@
 #include "dialogs/dialog_models.h"
 #include "models/model.h"
 #include <algorithm>
+#include "models/model_icon.h"
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
@@ -19,14 +21,31 @@ static bool dialog_models_before(int a, int b)
     return c < 0;
 }
 
+void dialog_models_set_app_icon(dialog_models *m, const char *icon_name)
+{
+    m->app_icon[0] = 0;
+    if (icon_name && icon_name[0] && strlen(icon_name) + MODEL_ICON_PREFIX_LENGTH < sizeof m->app_icon)
+        snprintf(m->app_icon, sizeof m->app_icon, "%s%s", MODEL_ICON_PREFIX, icon_name);
+}
+
+const char *dialog_models_entry_name(const dialog_models *m, int k)
+{
+    if (k < 0 || k >= m->list_total)
+        return "";
+    return m->list[k] == DIALOG_MODELS_APP_ICON ? DIALOG_MODELS_APP_ICON_NAME : object_files[m->list[k]].name;
+}
+
 void dialog_models_list_category(dialog_models *m, int category)
 {
     m->category = category;
     m->list_total = 0;
+    if (m->app_icon[0])
+        m->list[m->list_total++] = DIALOG_MODELS_APP_ICON;
+    const int first = m->list_total;   // the application's icon stays first
     for (int i = 0; i < object_files_total; i++)
         if (category == 0 || object_files[i].category == category)
             m->list[m->list_total++] = i;
-    std::sort(m->list, m->list + m->list_total, dialog_models_before);
+    std::sort(m->list + first, m->list + m->list_total, dialog_models_before);
     m->selected = m->list_total > 0 ? 0 : -1;
 }
 
@@ -41,6 +60,11 @@ void dialog_models_default(dialog_models *m)
 
 int dialog_models_show_file(dialog_models *m, const char *file_name)
 {
+    if (m->app_icon[0] && strcmp(file_name, m->app_icon) == 0) {
+        dialog_models_list_category(m, 0);
+        m->selected = 0;
+        return 0;
+    }
     int entry = object_files_get_id_from_file(file_name);
     if (entry < 0)
         return 1;
@@ -80,6 +104,8 @@ int dialog_models_entry(const dialog_models *m)
 int dialog_models_model_id(const dialog_models *m)
 {
     int entry = dialog_models_entry(m);
+    if (entry == DIALOG_MODELS_APP_ICON)
+        return model_return_model_id(m->app_icon);
     if (entry < 0)
         return 0;
     return model_return_model_id(object_files[entry].file_name);

@@ -62,8 +62,14 @@ void dialog_object_open(dialog_object_state *s)
         utf8_copy(s->description, source->description, sizeof s->description);
     }
     object_files_load();
+    // An object made from a desktop entry is offered its application's own icon.
+    char icon[256];
+    if (source && source->action_total > 0 && source->actions[0] &&
+        run_entry_icon(source->actions[0]->command.c_str(), icon, sizeof icon) == 0)
+        dialog_models_set_app_icon(&s->models, icon);
     int model_id = dialog_object_first_model(s->node_id);
-    if (model_id < 0 || dialog_models_show_model(&s->models, model_id) != 0)
+    int shown = s->node_id >= 0 && dialog_models_show_file(&s->models, source->model_file) == 0;
+    if (!shown && (model_id < 0 || dialog_models_show_model(&s->models, model_id) != 0))
         dialog_models_default(&s->models);
     action_tree_load(&s->actions, source);
 }
@@ -91,7 +97,10 @@ int dialog_object_confirm(dialog_object_state *s)
         n->y = n->last_y = dialog_object_place_y + scene_floor.y;
     }
     n->model_id = dialog_object_model_id(s);
-    str_copy(n->model_file, models[n->model_id].file_name, sizeof n->model_file);
+    // The icon tile keeps its name even where the icon is missing and another model stands in.
+    const char *model_file = dialog_models_entry(&s->models) == DIALOG_MODELS_APP_ICON ? s->models.app_icon
+                                                                                        : models[n->model_id].file_name;
+    str_copy(n->model_file, model_file, sizeof n->model_file);
     if (pelmora_options.remember_last_model == 1)
         dialog_object_last_model_used = n->model_id;
     node_set_model_dimensions(id);

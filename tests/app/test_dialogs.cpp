@@ -7,16 +7,20 @@
 #include <filesystem>
 #include <string>
 #include "app/dialogs.h"
+#include "dialogs/dialog_models.h"
 #include "app/input.h"
 #include "gl/vorn_gl.h"
 #include "models/model.h"
 #include "platform/null/dialogs_null.h"
+#include "platform/null/icons_null.h"
 #include "platform/null/sys_null.h"
+#include "models/model_icon.h"
 #include "platform/sys.h"
 #include "scene/scene.h"
 #include "storage/options.h"
 #include "storage/xml.h"
 #include "support/paths.h"
+#include "test_env.h"
 #include "test_files.h"
 
 namespace {
@@ -432,6 +436,72 @@ TEST_F(ObjectDialog, CancelAfterEditsLeavesTheNodeAndOkKeepsItsOwners)
         EXPECT_EQ(node[id].actions[i]->owner, owners[i]);
     }
     EXPECT_STREQ(node[id].description, "kept");
+}
+
+// An object made from a desktop entry is offered its application's icon, first in every
+// list; chosen, it keeps its name even when the icon cannot be found.
+TEST_F(ObjectDialog, ObjectsOfDesktopEntriesAreOfferedTheirApplicationsIcon)
+{
+    test_env env;
+    env.set("XDG_DATA_HOME", dir.path + "/data-home");
+    env.set("XDG_DATA_DIRS", dir.path + "/share");
+    write_text(dir.path + "/share/applications/editor.desktop",
+               "[Desktop Entry]\nType=Application\nName=Editor\nExec=editor\nIcon=text-editor\n");
+    struct row {
+        std::string command;
+        const char *model_file;
+        int offered;
+        int selected;   // the application's icon is the selection
+    };
+    const row rows[] = {
+        {"editor.desktop", "icon:text-editor", 1, 1},
+        {"editor.desktop#new", "globe.obj", 1, 0},
+        {dir.path + "/share/applications/editor.desktop", "icon:text-editor", 1, 1},
+        {"firefox --new-window", "globe.obj", 0, 0},
+        {"absent.desktop", "globe.obj", 0, 0},
+    };
+    static row current;
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.command.c_str());
+        node_total = 0;
+        int id = add_node(NODE_OBJECT, "App");
+        str_copy(node[id].model_file, r.model_file, sizeof node[id].model_file);
+        node[id].model_id = model_return_model_id(r.model_file);
+        action_allocate_action(&node[id].actions[0]);
+        *node[id].actions[0] = action_record();
+        node[id].actions[0]->command = r.command;
+        node[id].action_total = 1;
+        current = r;
+        dialog_null_object_user = [](dialog_object_state *s) {
+            EXPECT_EQ(s->models.list[0] == DIALOG_MODELS_APP_ICON, current.offered);
+            EXPECT_EQ(dialog_models_entry(&s->models) == DIALOG_MODELS_APP_ICON, current.selected);
+            if (current.offered) {
+                EXPECT_STREQ(dialog_models_entry_name(&s->models, 0), "Icon of the application");
+                dialog_models_list_category(&s->models, 3);   // offered in every category
+                EXPECT_EQ(s->models.list[0], DIALOG_MODELS_APP_ICON);
+                EXPECT_EQ(dialog_models_entry(&s->models), DIALOG_MODELS_APP_ICON);
+            }
+            return dialog_object_confirm(s) >= 0 ? DIALOG_OK : DIALOG_CANCEL;
+        };
+        EXPECT_EQ(dialog_node_properties(id), 1);
+        EXPECT_STREQ(node[id].model_file, r.offered ? "icon:text-editor" : "globe.obj");
+    }
+    // Where the icon is found nowhere the library model stands in, and the name stays.
+    icons_null_result = 1;
+    model_init();
+    dialog_null_object_user = [](dialog_object_state *s) { return dialog_object_confirm(s) >= 0 ? DIALOG_OK : DIALOG_CANCEL; };
+    node_total = 0;
+    int id = add_node(NODE_OBJECT, "App");
+    str_copy(node[id].model_file, "icon:text-editor", sizeof node[id].model_file);
+    node[id].model_id = model_return_model_id("icon:text-editor");
+    action_allocate_action(&node[id].actions[0]);
+    *node[id].actions[0] = action_record();
+    node[id].actions[0]->command = "editor.desktop";
+    node[id].action_total = 1;
+    EXPECT_EQ(dialog_node_properties(id), 1);
+    EXPECT_STREQ(node[id].model_file, "icon:text-editor");
+    EXPECT_STREQ(models[node[id].model_id].file_name, MODEL_ICON_FALLBACK);
+    icons_null_result = 0;
 }
 
 TEST_F(ObjectDialog, TheFirstModelShown)

@@ -58,7 +58,7 @@ void dialog_model_picker::fill_models()
 {
     model->clear();
     for (int k = 0; k < m->list_total; k++)
-        model->addItem(QString::fromUtf8(object_files[m->list[k]].name));
+        model->addItem(QString::fromUtf8(dialog_models_entry_name(m, k)));
 }
 
 void dialog_model_picker::show_selection()
