@@ -22,7 +22,8 @@ void dialog_models_set_app_icon(dialog_models *m, const char *icon_name);
 // The name the list shows for its k-th entry.
 const char *dialog_models_entry_name(const dialog_models *m, int k);
 
-// Lists the models of category (every model for 0) in the order of their shown names and
+// Lists the models of category (every model for 0) in the order of their shown names (the
+// application's icon, when offered, first) and
 // selects the first.
 void dialog_models_list_category(dialog_models *m, int category);
 // Every model listed, "Default" selected, the first category chosen.
