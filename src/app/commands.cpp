@@ -313,7 +313,7 @@ static void app_revert_to_saved()
 // editing, so no unsaved edit is in the tables the import reuses.
 static void app_update_applications()
 {
-    if (app_mode == 1)
+    if (app_interaction.mode == 1)
         return;
     const float x = scene_floor.x, y = scene_floor.y;
     if (app_import_applications(page_dir_location) != 0)

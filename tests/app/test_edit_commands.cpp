@@ -764,7 +764,7 @@ TEST_F(EditCommands, UpdateApplicationsImportsAgainAndShowsThePageWhereTheViewSt
     };
     install("one.desktop", "One");
     ASSERT_EQ(app_import_applications(page_dir_location), 0);
-    app_mode = 0;
+    app_interaction.mode = 0;
     ASSERT_EQ(scene_load_page("applications-utility.pelm", "Accessories"), PAGE_READ_OK);
     ASSERT_EQ(node_total, 1);
     scene_floor.x = 5;
@@ -782,7 +782,7 @@ TEST_F(EditCommands, UpdateApplicationsImportsAgainAndShowsThePageWhereTheViewSt
 
     // While the page is edited the tables hold the user's edits: nothing is imported.
     install("three.desktop", "Three");
-    app_mode = 1;
+    app_interaction.mode = 1;
     app_command(MENU_ID_UPDATE_APPLICATIONS);
     EXPECT_EQ(node_total, 2);
     EXPECT_EQ(read_text(folder.file("applications-utility.pelm")).find("Three"), std::string::npos);
