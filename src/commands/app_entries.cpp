@@ -158,7 +158,7 @@ static int app_try_exec_found(const std::string &program)
     return 0;
 }
 
-static int app_main_category(const std::string &categories)
+int app_main_category(const std::string &categories)
 {
     size_t start = 0;
     while (start < categories.size()) {

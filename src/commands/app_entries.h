@@ -28,6 +28,9 @@ enum {
 };
 // The category's name in Categories= ("AudioVideo"), and "Other".
 const char *app_category_key(int category);
+// The main category of a Categories= list: the first main category it names, else
+// APP_CATEGORY_OTHER.
+int app_main_category(const std::string &categories);
 
 struct app_action {
     std::string id;   // the group "Desktop Action <id>"

@@ -4,6 +4,7 @@
 #include "commands/app_import.h"
 #include "commands/app_entries.h"
 #include "commands/desktop_entry.h"
+#include "commands/run_program.h"
 #include "models/model_icon.h"
 #include "page/node.h"
 #include "storage/xml.h"
@@ -54,6 +55,17 @@ static std::string app_import_category_page(int category, int page)
     if (page > 0)
         name += "-" + std::to_string(page + 1);
     return name + ".pelm";
+}
+
+const char *app_import_category_model(const char *command)
+{
+    char path[4096], categories[1024];
+    desktop_entry e;
+    if (run_entry_path(command, path, sizeof path) != 0 || desktop_entry_read(path, &e) != 0)
+        return nullptr;
+    int found = desktop_entry_get(&e, DESKTOP_ENTRY_GROUP, "Categories", categories, sizeof categories) == 0;
+    desktop_entry_free(&e);
+    return app_import_categories[found ? app_main_category(categories) : APP_CATEGORY_OTHER].model;
 }
 
 int app_import_is_own_page(const char *page_file)

@@ -25,5 +25,10 @@ int app_import_applications(const char *page_folder);
 // The same from the table app_entries already holds (tests and benchmarks fill it).
 int app_import_entries(const char *page_folder);
 
+// The library model of the main category of the desktop entry that command starts (its
+// path, id or action), or null when it starts none: what an application's icon tile stands
+// as where the icon is missing.
+const char *app_import_category_model(const char *command);
+
 // Whether a page object's target names one of the import's own pages.
 int app_import_is_own_page(const char *page_file);

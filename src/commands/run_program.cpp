@@ -385,21 +385,29 @@ static int run_entry_reference(const char *word, char *path, int path_cap, char 
     return hash[1] ? desktop_entry_action_group(hash + 1, group, group_cap) : 1;
 }
 
-int run_entry_icon(const char *command, char *out, int cap)
+int run_entry_path(const char *command, char *out, int cap)
 {
     run_words *words = (run_words *)malloc(sizeof(run_words));
     if (!words)
         return 1;
-    char path[RUN_WORDS_TEXT], group[RUN_TEXT_MAX + 1];
+    char group[RUN_TEXT_MAX + 1];
     int result = 1;
     if (run_split_command(command, words) == 0 && words->total > 0) {
-        if (run_entry_reference(words->word[0], path, sizeof path, group, sizeof group) == 0)
-            result = desktop_entry_icon(path, out, cap);
-        else if (desktop_entry_is_entry(words->word[0]))
-            result = desktop_entry_icon(words->word[0], out, cap);
+        if (run_entry_reference(words->word[0], out, cap, group, sizeof group) == 0)
+            result = 0;
+        else if (desktop_entry_is_entry(words->word[0]) && (int)strlen(words->word[0]) < cap)
+            result = (memcpy(out, words->word[0], strlen(words->word[0]) + 1), 0);
     }
     free(words);
-    return result != 0 || !out[0];
+    return result;
+}
+
+int run_entry_icon(const char *command, char *out, int cap)
+{
+    char path[RUN_WORDS_TEXT];
+    if (run_entry_path(command, path, sizeof path) != 0 || desktop_entry_icon(path, out, cap) != 0)
+        return 1;
+    return !out[0];
 }
 
 // ---- starting a command ---------------------------------------------------------------

@@ -98,6 +98,9 @@ void run_watch_reset();
 void variable_substitute(char *text, const char *name, const char *value, int size);
 
 // ---- desktop entries ------------------------------------------------------------------
+// The path of the desktop entry a command starts (by its path, its installed id or one of
+// its actions) into out (cap bytes). 0 found; 1 the command starts no entry.
+int run_entry_path(const char *command, char *out, int cap);
 // The Icon= of the desktop entry a command starts (by its path, its installed id or one of
 // its actions) into out (cap bytes). 0 found; 1 the command starts no entry, or its entry
 // names no icon.

@@ -2,6 +2,8 @@
 // pop and jump, and the template object that new objects are pre-filled from.
 // Back and Home, which also play transitions and ask about unsaved edits, are in scene_nav.
 #include "scene/scene.h"
+#include "commands/app_import.h"
+#include "models/model_icon.h"
 #include "models/model_draw.h"
 #include "storage/options.h"
 #include "storage/xml.h"
@@ -127,6 +129,27 @@ static void scene_apply_page_properties(const page_properties &p)
         f.colour[i] = p.colour[i];
 }
 
+// An application's icon tile whose icon is found nowhere stands as the library model of
+// the application's category rather than the general one; the node keeps naming the icon.
+static void scene_stand_in_for_missing_icons()
+{
+    int fallback = -1;
+    for (int i = 0; i < node_total; i++) {
+        node_record *n = &node[i];
+        if (!model_icon_name(n->model_file) || n->action_total < 1 || !n->actions[0])
+            continue;
+        if (fallback < 0)
+            fallback = model_return_model_id(MODEL_ICON_FALLBACK);
+        if (n->model_id != fallback)
+            continue;
+        const char *model = app_import_category_model(n->actions[0]->command.c_str());
+        if (!model)
+            continue;
+        n->model_id = model_return_model_id(model);
+        node_set_model_dimensions(i);
+    }
+}
+
 int scene_load_page(const char *name, const char *title)
 {
     // A name cut to fit would load, and later save, another file: refuse it as unreadable.
@@ -151,6 +174,7 @@ int scene_load_page(const char *name, const char *title)
     scene_apply_page_properties(props);
     if (result != PAGE_READ_OK)
         return result;
+    scene_stand_in_for_missing_icons();
     template_object_load();
     if (scene_page_settled)
         scene_page_settled();

@@ -504,6 +504,33 @@ TEST_F(ObjectDialog, ObjectsOfDesktopEntriesAreOfferedTheirApplicationsIcon)
     icons_null_result = 0;
 }
 
+// A page's application tile whose icon is found nowhere stands as its category's model.
+TEST_F(ObjectDialog, MissingIconsStandAsTheirApplicationsCategoryModel)
+{
+    test_env env;
+    env.set("XDG_DATA_HOME", dir.path + "/data-home");
+    env.set("XDG_DATA_DIRS", dir.path + "/share");
+    write_text(dir.path + "/share/applications/mines.desktop",
+               "[Desktop Entry]\nType=Application\nName=Mines\nExec=mines\nCategories=GTK;Game;\n");
+    auto object = [](const char *command) {
+        return std::string("<node><type>object</type><name>A</name><description></description>"
+                           "<x_position>0</x_position><y_position>0</y_position><model>icon:gone-icon</model>"
+                           "<action><type>command</type><owner>0</owner><name>Start</name><command>") +
+               command + "</command><icon></icon></action></node>";
+    };
+    write_text(page("tiles.pelm"), "<page><pffv>004</pffv>" + object("mines.desktop") + object("mines.desktop#x") +
+                                       object("/usr/bin/true") + "</page>");
+    icons_null_result = 1;
+    ASSERT_EQ(scene_load_page("tiles.pelm", "Tiles"), PAGE_READ_OK);
+    icons_null_result = 0;
+    ASSERT_EQ(node_total, 3);
+    EXPECT_STREQ(models[node[0].model_id].file_name, "gamepad.obj");
+    EXPECT_STREQ(models[node[1].model_id].file_name, "gamepad.obj");
+    EXPECT_STREQ(models[node[2].model_id].file_name, MODEL_ICON_FALLBACK);
+    for (int i = 0; i < 3; i++)
+        EXPECT_STREQ(node[i].model_file, "icon:gone-icon");
+}
+
 TEST_F(ObjectDialog, TheFirstModelShown)
 {
     // A template object gives its description and model; the last model used wins while remembered.
