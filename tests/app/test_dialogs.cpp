@@ -288,7 +288,7 @@ TEST(ModelList, ListedByShownNameAndSteppedRound)
             out += std::string(k ? " " : "") + object_files[m.list[k]].name;
         return out;
     };
-    dialog_models m;
+    dialog_models m{};
     dialog_models_list_category(&m, 0);
     EXPECT_EQ(names(m), "Apple apple Bench Default Mango Zebra");
     dialog_models_list_category(&m, 1);
