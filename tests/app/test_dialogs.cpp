@@ -379,7 +379,7 @@ TEST_F(ObjectDialog, ANewObjectStandsWhereTheRightClickWas)
     EXPECT_STREQ(n.description, "reads mail");
     EXPECT_FLOAT_EQ(n.x, 2.0f + 100);
     EXPECT_FLOAT_EQ(n.y, -7.0f + 50);
-    dialog_models every;
+    dialog_models every{};
     dialog_models_list_category(&every, 0);
     const int last = every.list[every.list_total - 1];   // "<" from the first wraps to it
     EXPECT_STREQ(n.model_file, object_files[last].file_name);

@@ -536,7 +536,7 @@ TEST_F(DialogsQt, NewObjectAtTheRightClick)
     ASSERT_EQ(node_total, before + 1);
     EXPECT_STREQ(node[before].name, "Fresh");
     // ">" chose the model whose shown name follows "Default".
-    dialog_models every;
+    dialog_models every{};
     dialog_models_default(&every);
     dialog_models_step(&every, 1);
     EXPECT_STREQ(node[before].model_file, object_files[dialog_models_entry(&every)].file_name);
