@@ -35,8 +35,7 @@ std::string bench_apps_folder()
         std::string id = (i % 7 == 0 ? "sub/" : "") + std::string("app") + std::to_string(i) + ".desktop";
         std::ofstream out(folder + "/data/applications/" + id);
         out << "[Desktop Entry]\nType=Application\nName=Application " << i << "\nName[de]=Anwendung " << i
-            << "\nComment=Does thing number " << i << "\nGenericName=Tool\nIcon=app" << i << "\nExec=app" << i
-            << " %U\nCategories=" << bench_categories[i % 10] << "\nKeywords=one;two;three;\n"
+            << "\nComment=Does thing number " << i << "\nGenericName=Tool\nIcon=app" << i << "\nExec=true" << " %U\nCategories=" << bench_categories[i % 10] << "\nKeywords=one;two;three;\n"
             << (i % 3 == 0 ? "Actions=new;\n[Desktop Action new]\nName=New Window\nExec=app --new\n" : "");
     }
     setenv("XDG_DATA_HOME", (folder + "/home").c_str(), 1);

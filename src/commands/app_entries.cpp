@@ -175,19 +175,15 @@ int app_main_category(const std::string &categories)
     return APP_CATEGORY_OTHER;
 }
 
-// The file name of the Exec= line's program.
-static std::string app_program(const desktop_entry *e)
+// The Exec= line's program as written (a name or a path), "" when the line has none.
+static std::string app_exec_program(const desktop_entry *e)
 {
     run_words *words = (run_words *)malloc(sizeof(run_words));
     if (!words)
         return "";
     std::string exec = app_get(e, DESKTOP_ENTRY_GROUP, "Exec"), program;
-    if (desktop_entry_split_exec(exec.c_str(), nullptr, words) == 0 && words->total > 0) {
+    if (desktop_entry_split_exec(exec.c_str(), nullptr, words) == 0 && words->total > 0)
         program = words->word[0];
-        size_t slash = program.rfind('/');
-        if (slash != std::string::npos)
-            program.erase(0, slash + 1);
-    }
     free(words);
     return program;
 }
@@ -225,10 +221,14 @@ int app_entry_parse(const char *path, const char *id, const char *desktop, const
     if (kept)
         kept = app_get(&e, g, "Type") == "Application" && !desktop_entry_flag(&e, g, "Hidden") &&
                !desktop_entry_flag(&e, g, "NoDisplay") && !app_get(&e, g, "Exec").empty();
+    // An entry whose program is not installed could not start: it is left out as one whose
+    // TryExec finds nothing is.
+    std::string program = kept ? app_exec_program(&e) : "";
     if (kept) {
         std::string only = app_get(&e, g, "OnlyShowIn"), not_in = app_get(&e, g, "NotShowIn");
-        kept = (only.empty() || app_list_meets(only, desktop)) &&
-               !app_list_meets(not_in, desktop) && app_try_exec_found(app_get(&e, g, "TryExec"));
+        kept = (only.empty() || app_list_meets(only, desktop)) && !app_list_meets(not_in, desktop) &&
+               app_try_exec_found(app_get(&e, g, "TryExec")) && !program.empty() &&
+               app_try_exec_found(program);
     }
     if (kept) {
         out->id = id;
@@ -238,7 +238,8 @@ int app_entry_parse(const char *path, const char *id, const char *desktop, const
         out->comment = app_get_localised(&e, g, "Comment", locale);
         out->keywords = app_get_localised(&e, g, "Keywords", locale);
         out->icon = app_get(&e, g, "Icon");
-        out->program = app_program(&e);
+        size_t slash = program.rfind('/');
+        out->program = slash == std::string::npos ? program : program.substr(slash + 1);
         out->category = app_main_category(app_get(&e, g, "Categories"));
         app_read_actions(&e, locale, out);
         kept = !out->name.empty();

@@ -59,7 +59,8 @@ extern int app_entry_total;
 // name (then id). desktop: XDG_CURRENT_DESKTOP's value (a ":" list; null or "" for none);
 // locale as desktop_entry_get_localised takes it. Entries that are malformed (no
 // [Desktop Entry] first, no Name, invalid UTF-8, a bad escape, larger than the reader's
-// cap), hidden, not for this desktop, not applications or whose TryExec finds nothing are
+// cap), hidden, not for this desktop, not applications, or whose TryExec or Exec= program
+// finds nothing on PATH (or, as a path, is no executable) are
 // left out; a left-out entry still shadows the same id in later folders. Returns the
 // number of entries read.
 int app_entries_read(const char *desktop, const char *locale);

@@ -760,7 +760,7 @@ TEST_F(EditCommands, UpdateApplicationsImportsAgainAndShowsThePageWhereTheViewSt
     env.unset("XDG_CURRENT_DESKTOP");
     auto install = [&](const char *id, const char *name) {
         write_text(folder.file(std::string("share/applications/") + id),
-                   std::string("[Desktop Entry]\nType=Application\nExec=x\nCategories=Utility;\nName=") + name + "\n");
+                   std::string("[Desktop Entry]\nType=Application\nExec=sh\nCategories=Utility;\nName=") + name + "\n");
     };
     install("one.desktop", "One");
     ASSERT_EQ(app_import_applications(page_dir_location), 0);

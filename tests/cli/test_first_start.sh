@@ -68,7 +68,7 @@ for f in "${kept[@]}"; do [ -e "$f" ] || fail "removed a file that is not a left
 # importing them again from the command line changes nothing.
 rm -rf "$pages"
 mkdir -p "$XDG_DATA_DIRS/applications"
-printf '[Desktop Entry]\nType=Application\nName=Test Editor\nExec=test-editor %%F\nCategories=Utility;\nIcon=test-editor\n' \
+printf '[Desktop Entry]\nType=Application\nName=Test Editor\nExec=sh %%F\nCategories=Utility;\nIcon=test-editor\n' \
   > "$XDG_DATA_DIRS/applications/test-editor.desktop"
 "$PELMORA" --render "$WORK/apps.png" --size 640x480 2>"$WORK/err3" || fail "first start with an application failed"
 [ "$(ls "$pages" | grep -v '^applications' | sort)" = "$templates" ] || fail "the templates were not all copied"

@@ -10,7 +10,7 @@
 
 static std::string test_entry(const std::string &name, const std::string &extra = "")
 {
-    return "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + name + "-bin %U\n" +
+    return "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=present %U\n" +
            extra;
 }
 
@@ -27,6 +27,10 @@ class AppEntries : public ::testing::Test
         write_text(dir.file("bin/present"), "#!/bin/sh\n");
         chmod(dir.file("bin/present").c_str(), 0755);
         write_text(dir.file("bin/not-executable"), "");
+        for (const char *program : {"a", "c-app"}) {
+            write_text(dir.file(std::string("bin/") + program), "#!/bin/sh\n");
+            chmod(dir.file(std::string("bin/") + program).c_str(), 0755);
+        }
     }
     void put(const std::string &where, const std::string &text)
     {
@@ -86,6 +90,10 @@ TEST_F(AppEntries, FiltersAndMalformedEntries)
         {"TryExec missing", "TryExec=absent\n", nullptr, 0, 0},
         {"TryExec not executable", "TryExec=not-executable\n", nullptr, 0, 0},
         {"TryExec absolute", "TryExec=/bin/sh\n", nullptr, 1, 0},
+        {"program not installed", "[Desktop Entry]\nType=Application\nName=A\nExec=absent %U\n", nullptr, 0, 1},
+        {"program not executable", "[Desktop Entry]\nType=Application\nName=A\nExec=not-executable\n", nullptr, 0, 1},
+        {"program by path", "[Desktop Entry]\nType=Application\nName=A\nExec=/bin/sh -c x\n", nullptr, 1, 1},
+        {"program by missing path", "[Desktop Entry]\nType=Application\nName=A\nExec=/no/such/program\n", nullptr, 0, 1},
         {"a link", "[Desktop Entry]\nType=Link\nName=A\nURL=https://x\n", nullptr, 0, 1},
         {"no type", "[Desktop Entry]\nName=A\nExec=a\n", nullptr, 0, 1},
         {"no name", "[Desktop Entry]\nType=Application\nExec=a\n", nullptr, 0, 1},
@@ -154,7 +162,7 @@ TEST_F(AppEntries, MainCategoriesAndActions)
     put("system/applications/a.desktop", test_entry("A", "Categories=Qt;KDE;\n"));
     put("system/applications/b.desktop", test_entry("B", "Categories=AudioVideo;Player;\n"));
     put("system/applications/c.desktop",
-        "[Desktop Entry]\nType=Application\nName=C\nExec=/opt/c/bin/c-app "
+        "[Desktop Entry]\nType=Application\nName=C\nExec=c-app "
         "--x\nActions=new;private;gone;noname;\n"
         "[Desktop Action new]\nName=New Window\nName[de]=Neues Fenster\nExec=c-app "
         "--new\nIcon=c-new\n"

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <sys/stat.h>
 
 class AppImport : public ::testing::Test
 {
@@ -27,6 +28,7 @@ class AppImport : public ::testing::Test
         env.set("XDG_DATA_DIRS", dir.file("system"));
         env.unset("XDG_CURRENT_DESKTOP");
         env.set("LC_ALL", "C");
+        env.set("PATH", dir.file("bin"));
         str_copy(object_dir_location, PELMORA_DATA "/models/", sizeof object_dir_location);
         model_init();
         pages = dir.file("pages") + "/";
@@ -46,9 +48,12 @@ class AppImport : public ::testing::Test
         node_free_nodes();
         node_init_nodes();
     }
+    // An entry and its program.
     void install(const std::string &id, const std::string &name, const std::string &categories,
                  const std::string &extra)
     {
+        write_text(dir.file("bin/" + id), "#!/bin/sh\n");
+        chmod(dir.file("bin/" + id).c_str(), 0755);
         write_text(dir.file("system/applications/" + id + ".desktop"),
                    "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + id +
                        " %U\nCategories=" + categories + "\n" + extra + "\n");
