@@ -3,6 +3,8 @@
 # xdotool. The drop makes both objects in edit mode as one undo step: kept when the page is
 # saved on the way out, both gone after one Ctrl+Z, both back after Ctrl+Y.
 source "$(dirname "$0")/lib.sh"
+# The dropped file's type and icon come from the machine's MIME database and icon themes.
+unset XDG_DATA_DIRS
 SOURCE=$(dirname "$PELMORA")/tests/pelmora_drag_source
 [ -x "$SOURCE" ] || fail "no drag source at $SOURCE"
 command -v xdotool >/dev/null && command -v openbox >/dev/null || fail "needs xdotool and openbox"
