@@ -2,6 +2,8 @@
 #include "app/actions.h"
 #include "app/input.h"
 #include "app/pelmora.h"
+#include "app/most_used.h"
+#include "app/use.h"
 #include "commands/run_program.h"
 #include "menus/menu_ui.h"
 #include "platform/sys.h"
@@ -93,6 +95,8 @@ int run_action(int i, int action)
         if (!n->actions[0])
             return 1;
         const std::string file = n->actions[0]->command, title = n->name;
+        if (app_most_used_is(file.c_str()))
+            app_most_used_write();   // the page shows the use table as it is now
         load_page(file.c_str(), title.c_str());
         return 0;
     }
@@ -106,8 +110,10 @@ int run_action(int i, int action)
         return 0;
     }
     const int result = run_program_named(command.c_str(), name.c_str());
-    if (result == RUN_STARTED)
+    if (result == RUN_STARTED) {
+        app_use_count(scene_page_file_name, command.c_str());
         return 0;
+    }
     action_report_failure(command.c_str(), name.c_str(), result);
     return 1;
 }

@@ -6,6 +6,7 @@
 #include "app/input.h"
 #include "app/commands.h"
 #include "app/editing.h"
+#include "app/find.h"
 #include "app/menus.h"
 #include "app/pelmora.h"
 #include "gl/vorn_gl.h"
@@ -167,6 +168,7 @@ static void app_grab_node_or_floor(int pick)
 
 void app_left_button_down(int x, int y)
 {
+    app_find_end();   // a click anywhere ends a find
     mouse.flags |= MOUSE_LEFT;
     mouse_record_position(x, y);
     const int pick = app_input_gl.pick(mouse.x, mouse.y);
@@ -270,6 +272,7 @@ void app_left_button_up()
 
 void app_left_double_click()
 {
+    app_find_end();   // a click anywhere ends a find
     mouse.flags |= MOUSE_DOUBLE;
     if (app_cancel_pending_choice())
         return;
@@ -316,6 +319,7 @@ static int app_menu_kind_for(const node_record *n)
 
 void app_right_button_down(int x, int y)
 {
+    app_find_end();   // a click anywhere ends a find
     mouse.flags |= MOUSE_RIGHT;
     if (app_cancel_pending_choice())
         return;
@@ -520,12 +524,15 @@ static void app_edit_shortcut(int key)
     }
 }
 
-void app_key_down(int key)
+void app_key_down(int key, const char *text)
 {
     if (key < 0 || key > 255)
         return;
-    app_interaction.keys[key] = 1;
+    if (key != 0)
+        app_interaction.keys[key] = 1;
     console_printf("key: %d", key);
+    if (app_find_key(key, text))
+        return;
     switch (key) {
     case VK_BACK:
         scene_prepare_for_menu_activation();

@@ -55,7 +55,9 @@ extern int app_pointer_outside;   // 1 from the pointer leaving until its next m
 // classic wheel always did; turning the other way starts the sum afresh.
 void app_wheel(int delta);
 constexpr int APP_WHEEL_STEP = 120;
-void app_key_down(int key);
+// A key pressed, with the text it types (UTF-8; null or empty for none): in normal mode a
+// find may take it first (app/find.h).
+void app_key_down(int key, const char *text = nullptr);
 void app_key_up(int key);
 // The close question when the page has unsaved edits; quits unless the user cancels.
 void app_close_request();

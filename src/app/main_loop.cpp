@@ -3,6 +3,7 @@
 // forced redraw after 26 quiet steps. Between deadlines the loop waits for events instead of
 // spinning.
 #include "app/actions.h"
+#include "app/find.h"
 #include "app/input.h"
 #include "app/keep_edits.h"
 #include "app/page_watch.h"
@@ -71,7 +72,10 @@ void app_hover_poll()
     float px = 0, py = 0;
     scene_mouse_floor_point(mouse.x, mouse.y, &px, &py);
     app_interaction.node_grabbed = 0;
-    for (int i = 0; i < node_total; i++) {
+    // A find holds the hover on its match; the mouse takes it back when the find ends.
+    app_find_poll();
+    const int found = app_find_hold_hover();
+    for (int i = 0; i < node_total && !found; i++) {
         if (node[i].mouse_state == 2)
             app_interaction.node_grabbed = 1;
         else if (node[i].pick_name == pick)

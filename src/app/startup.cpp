@@ -8,6 +8,8 @@
 #include "commands/app_import.h"
 #include "app/update.h"
 #include "app/window_state.h"
+#include "app/find.h"
+#include "app/use.h"
 #include "commands/misc.h"
 #include "dialogs/dialog_object.h"
 #include "dialogs/dialog_page.h"
@@ -300,6 +302,8 @@ int app_start(const char *command_line, int width, int height)
     if (app_resolve_page_folder() != 0)
         return 1;
     memset(app_interaction.keys, 0, sizeof app_interaction.keys);
+    app_find_end();
+    app_use_load();
     // Shown and painted during its 500 ms pause; start-up goes on behind it.
     if (pelmora_options.splash_screen == 1 && !scene_unattended)
         splash_screen_display();
@@ -378,6 +382,8 @@ int app_start(const char *command_line, int width, int height)
 void app_shutdown()
 {
     auto_update_stop();
+    app_find_end();
+    app_find_folder_settle();
     // Leaving edit mode by quitting: copies no saved page links to go, unless the page could
     // not be saved (its edits, which may link to them, are not on disk).
     if (app_interaction.mode == 1 && scene_changed != 1)

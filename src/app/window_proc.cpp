@@ -3,6 +3,7 @@
 #include "app/drop.h"
 #include "app/input.h"
 #include "app/editing.h"
+#include "app/find.h"
 #include "app/pelmora.h"
 #include "app/startup.h"
 #include "platform/event_queue.h"
@@ -64,7 +65,7 @@ void app_window_proc(const sys_event *e)
         app_close_request();
         break;
     case SYS_EV_KEY_DOWN:
-        app_key_down(e->key);
+        app_key_down(e->key, e->text);
         break;
     case SYS_EV_KEY_UP:
         app_key_up(e->key);
@@ -104,6 +105,7 @@ int app_receive_hand_over(const char *buffer)
     gl_window_raise();
     if (!app_names_page(path))
         return 0;
+    app_find_end();
     if (app_interaction.mode == 1) {
         if (scene_changed == 1) {
             int answer = sys_message_box("Save changes?", "Pelmora", SYS_MB_YESNOCANCEL | SYS_MB_ICONQUESTION);

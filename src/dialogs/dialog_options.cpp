@@ -166,6 +166,9 @@ static void dialog_options_take_boxes(const options_record *e, int general)
             continue;
         *options_int_field(pelmora_options, f) = *options_int_field(*e, f);
     }
+    for (const options_extra_flag &f : options_extra_flags)
+        if ((f.page == OPTIONS_PAGE_GENERAL) == (general != 0))
+            *options_extra_field(pelmora_options, f) = *options_extra_field(const_cast<options_record &>(*e), f);
 }
 
 int dialog_options_confirm(dialog_options_state *s)

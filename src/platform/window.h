@@ -47,6 +47,8 @@ constexpr int VK_END = 0x23, VK_HOME = 0x24, VK_LEFT = 0x25, VK_UP = 0x26, VK_RI
 constexpr int VK_DOWN = 0x28, VK_INSERT = 0x2D, VK_DELETE = 0x2E, VK_ADD = 0x6B, VK_SUBTRACT = 0x6D;
 constexpr int VK_F1 = 0x70, VK_OEM_PLUS = 0xBB, VK_OEM_MINUS = 0xBD;
 
+constexpr int SYS_EVENT_TEXT_SIZE = 16;
+
 struct sys_event {
     int type;
     int x, y;          // logical pixels from the window's top-left corner
@@ -54,6 +56,9 @@ struct sys_event {
     int wheel_delta;   // 120 per notch, positive away from the user
     int key;           // Windows-style virtual-key code (VK_*), 0 when unknown
     int width, height; // SYS_EV_RESIZE: new size in logical pixels
+    // SYS_EV_KEY_DOWN: the text the key types (UTF-8, any script, as the keyboard layout and
+    // its dead keys compose it), empty for keys that type nothing or more than fits.
+    char text[SYS_EVENT_TEXT_SIZE];
 };
 
 // Provided by the application: the one entry point for window input.

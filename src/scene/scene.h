@@ -101,6 +101,15 @@ extern unsigned int navigation_button_texture[2];
 extern float depth_lookup[16];
 extern int screen_size_x;   // screen size at start-up: centres the window
 extern int screen_size_y;   // and sets the projection
+// What is typed to find, drawn below the page title in the title's style; empty: nothing.
+// The lines below it list matches on other pages (the find's own list, chosen with Up and
+// Down): scene_find_list_current is the chosen line, -1 none.
+constexpr int SCENE_FIND_TEXT_SIZE = 256;
+constexpr int SCENE_FIND_LIST_MAX = 8;
+extern char scene_find_text[SCENE_FIND_TEXT_SIZE];
+extern char scene_find_list[SCENE_FIND_LIST_MAX][SCENE_FIND_TEXT_SIZE];
+extern int scene_find_list_total;
+extern int scene_find_list_current;
 
 int scene_request_redraw();
 // The redraw the main loop forces after a run of quiet steps: scene_draw then draws and
@@ -177,8 +186,16 @@ uint32_t scene_clock_ms();
 // has reached deadline. By default it sleeps; the application puts in a wait that keeps the
 // window painted while input waits in the ring, and tests one that moves a fake clock.
 extern void (*scene_wait)(uint32_t deadline);
-// fade_state of a node that the fades move: towards alpha 1, towards alpha 0.
-enum { SCENE_FADE_IN = 1, SCENE_FADE_OUT = 2 };
+// fade_state of a node that the fades move: towards alpha 1, towards alpha 0 (both by the
+// transitions of undo and redo); towards SCENE_DIM_ALPHA and back to 1 (by the scene step,
+// at the transitions' pace, so the find dims what it does not match while typing goes on).
+enum { SCENE_FADE_IN = 1, SCENE_FADE_OUT = 2, SCENE_FADE_DIM = 3, SCENE_FADE_LIGHT = 4 };
+constexpr float SCENE_FADE_STEP = 0.07f;      // alpha a fade pass moves, 12 ms apart
+constexpr float SCENE_STEP_FADE = 0.14f;      // alpha a 25 ms scene step moves: the same pace
+constexpr float SCENE_DIM_ALPHA = 0.2f;
+// Sets node i fading towards dim (1) or lit (0) in the scene step; at once when object
+// transitions are off.
+void scene_node_set_dim(int i, int dim);
 
 // Page out: objects and links fly up by 100 units while the scene turns 90 degrees
 // (clockwise forward, counter-clockwise back), then the empty floor; 16 steps 25 ms apart.
@@ -206,6 +223,11 @@ void scene_align_node_transition(int a, int b, int mode);
 // Glides the floor to (tx, ty), eased over 32 steps 17 ms apart, stopping short where a
 // floor edge would come into view; stops any throw first.
 void scene_move_floor_transition(float tx, float ty);
+// The same glide run by the scene step instead of to its end at once: 16 steps of 25 ms
+// along the whole curve, so input goes on meanwhile. A drag or a throw of the floor stops it.
+void scene_floor_glide_start(float tx, float ty);
+int scene_floor_gliding();
+void scene_floor_glide_step();
 // Glides the floor back to the page's stored centre.
 void scene_return_to_center_transition();
 // Blends the page colour to (r, g, b) in 32 steps 15 ms apart (page gate); the floor list is

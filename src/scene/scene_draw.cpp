@@ -398,6 +398,10 @@ static void scene_digest_view(scene_digest *d)
         scene_digest_value(d, at);
     }
     scene_digest_add(d, scene_page_title, strnlen(scene_page_title, sizeof scene_page_title));
+    scene_digest_add(d, scene_find_text, strnlen(scene_find_text, sizeof scene_find_text));
+    for (int k = 0; k < scene_find_list_total && k < SCENE_FIND_LIST_MAX; k++)
+        scene_digest_add(d, scene_find_list[k], strnlen(scene_find_list[k], sizeof scene_find_list[k]));
+    scene_digest_value(d, scene_find_list_current);
 }
 
 static void scene_digest_nodes(scene_digest *d)

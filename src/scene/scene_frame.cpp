@@ -270,6 +270,45 @@ static void scene_floor_step()
     scene_spring_move(&f->y, f->view_bottom, f->view_top, &f->spring_y);
 }
 
+// ---- the find's dimming ------------------------------------------------------------------
+
+void scene_node_set_dim(int i, int dim)
+{
+    if (i < 0 || i >= node_total)
+        return;
+    node_record *n = &node[i];
+    const float target = dim ? SCENE_DIM_ALPHA : 1.0f;
+    if (n->alpha == target) {
+        n->fade_state = 0;
+        return;
+    }
+    n->fade_state = dim ? SCENE_FADE_DIM : SCENE_FADE_LIGHT;
+    if (!scene_object_transitions() || scene_unattended) {
+        n->alpha = target;
+        n->fade_state = 0;
+    }
+    scene_request_redraw();
+}
+
+static void scene_dim_step(node_record *n)
+{
+    if (n->fade_state == SCENE_FADE_DIM) {
+        n->alpha -= SCENE_STEP_FADE;
+        if (n->alpha <= SCENE_DIM_ALPHA) {
+            n->alpha = SCENE_DIM_ALPHA;
+            n->fade_state = 0;
+        }
+        scene_request_redraw();
+    } else if (n->fade_state == SCENE_FADE_LIGHT) {
+        n->alpha += SCENE_STEP_FADE;
+        if (n->alpha >= 1.0f) {
+            n->alpha = 1.0f;
+            n->fade_state = 0;
+        }
+        scene_request_redraw();
+    }
+}
+
 // ---- the step ---------------------------------------------------------------------------
 
 void scene_process_frame()
@@ -279,9 +318,11 @@ void scene_process_frame()
     for (int i = 0; i < node_total; i++) {
         scene_effect_step(i, transitions, o.align_mode);
         scene_node_glide(&node[i]);
+        scene_dim_step(&node[i]);
         if (!o.node_grabbed)
             scene_node_keep_on_floor(&node[i]);
     }
+    scene_floor_glide_step();
     scene_floor_step();
 }
 

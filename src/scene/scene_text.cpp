@@ -17,6 +17,10 @@ bitmap_font font_page_title;
 bitmap_font font_node_name[SCENE_NAME_FONTS];
 bitmap_font font_node_desc[SCENE_DESC_FONTS];
 float font_label_selected[4] = {0.45f, 0.45f, 0.45f, 1.0f};
+char scene_find_text[SCENE_FIND_TEXT_SIZE];
+char scene_find_list[SCENE_FIND_LIST_MAX][SCENE_FIND_TEXT_SIZE];
+int scene_find_list_total;
+int scene_find_list_current = -1;
 
 struct scene_bitmap_font_size { int size; int weight; };
 static const scene_bitmap_font_size scene_name_font_sizes[SCENE_NAME_FONTS] = {
@@ -360,6 +364,62 @@ void scene_draw_page_title()
     glPopMatrix();
 }
 
+// The find's line sits one title line below the title's, its list lines below that.
+constexpr int SCENE_FIND_LINE_Y = 48 + 46;
+constexpr int SCENE_FIND_LIST_STEP = 24;
+
+static void scene_find_list_colour(int k, float out[4])
+{
+    const float dim = k == scene_find_list_current ? 1.0f : 0.6f;
+    for (int c = 0; c < 3; c++)
+        out[c] = font_white[c] * dim;
+    out[3] = font_white[3];
+}
+
+static void scene_draw_find_texture()
+{
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, font_white);
+    const int w = scene_floor.window_width, h = scene_floor.window_height;
+    tex_font_printf(&tahoma_40_normal, w, h, 10, SCENE_FIND_LINE_Y, "%s", scene_find_text);
+    for (int k = 0; k < scene_find_list_total && k < SCENE_FIND_LIST_MAX; k++) {
+        float colour[4];
+        scene_find_list_colour(k, colour);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, colour);
+        tex_font_printf(&tahoma_16_bold, w, h, 14, SCENE_FIND_LINE_Y + SCENE_FIND_LIST_STEP * (k + 1), "%s",
+                        scene_find_list[k]);
+    }
+}
+
+static void scene_draw_find_bitmap()
+{
+    glPushMatrix();
+    const float ratio = (float)gl_pixel_ratio;
+    const int h = scene_floor.window_height;
+    scene_text_material(font_white);
+    font_set_colour();
+    glWindowPos2fMESAemulate(12 * ratio, (float)(h - SCENE_FIND_LINE_Y + 5) * ratio);
+    font_printf(&font_page_title, "%s", scene_find_text);
+    for (int k = 0; k < scene_find_list_total && k < SCENE_FIND_LIST_MAX; k++) {
+        float colour[4];
+        scene_find_list_colour(k, colour);
+        scene_text_material(colour);
+        font_set_colour();
+        glWindowPos2fMESAemulate(16 * ratio, (float)(h - SCENE_FIND_LINE_Y + 5 - SCENE_FIND_LIST_STEP * (k + 1)) * ratio);
+        font_printf(&font_node_name[7], "%s", scene_find_list[k]);
+    }
+    glPopMatrix();
+}
+
+void scene_draw_find_text()
+{
+    if (scene_find_text[0] == 0)
+        return;
+    if (scene_texture_text())
+        scene_draw_find_texture();
+    else
+        scene_draw_find_bitmap();
+}
+
 int scene_page_title_width()
 {
     if (scene_texture_text())
@@ -377,6 +437,7 @@ void scene_draw_text_and_buttons()
     scene_draw_node_labels();
     scene_draw_labels();
     scene_draw_page_title();
+    scene_draw_find_text();
     scene_draw_navigation_buttons();
     glPopAttrib();
 }

@@ -36,6 +36,9 @@ void scene_draw_labels();
 // asks for it.
 int scene_page_title_shown();
 void scene_draw_page_title();
+// What is typed to find (scene_find_text) below the title, and the list of matches on
+// other pages below it; nothing while the text is empty.
+void scene_draw_find_text();
 // The text passes of a frame and the buttons, in their order; leaves the state it found.
 void scene_draw_text_and_buttons();
 // The title's width in pixels as the buttons are placed after it.

@@ -39,7 +39,6 @@ constexpr uint32_t SCENE_OBJECT_STEP_MS = 12;
 constexpr uint32_t SCENE_NEW_STEP_MS = 25;
 constexpr uint32_t SCENE_COLOUR_STEP_MS = 15;
 constexpr int SCENE_COLOUR_STEPS = 32;
-constexpr float SCENE_FADE_STEP = 0.07f;
 
 // ---- waiting ---------------------------------------------------------------------------------
 
@@ -411,6 +410,54 @@ void scene_move_floor_transition(float tx, float ty)
     f->x = tx;
     f->y = ty;
     scene_show_now();
+}
+
+// The glide the scene step runs: its target and the next pair of curve entries it takes.
+static float scene_glide_x, scene_glide_y, scene_glide_step_x, scene_glide_step_y;
+static int scene_glide_next = SCENE_COOL_MOVE_STEPS;
+
+void scene_floor_glide_start(float tx, float ty)
+{
+    scene_floor_record *f = &scene_floor;
+    f->inertia_x = f->inertia_y = 0;
+    f->inertia_frames = 0;
+    scene_glide_x = scene_clamp_to_view(tx, f->view_left, f->view_right);
+    scene_glide_y = scene_clamp_to_view(ty, f->view_bottom, f->view_top);
+    scene_glide_step_x = fabsf(f->x - scene_glide_x) / SCENE_FULL_CURVE_TOTAL;
+    scene_glide_step_y = fabsf(f->y - scene_glide_y) / SCENE_FULL_CURVE_TOTAL;
+    scene_glide_next = 0;
+    if (!scene_glide_gate_open() || scene_unattended) {
+        f->x = scene_glide_x;
+        f->y = scene_glide_y;
+        scene_glide_next = SCENE_COOL_MOVE_STEPS;
+    }
+    scene_request_redraw();
+}
+
+int scene_floor_gliding()
+{
+    return scene_glide_next < SCENE_COOL_MOVE_STEPS;
+}
+
+// One scene step of the glide: two entries of the curve, the last step landing on the target.
+void scene_floor_glide_step()
+{
+    scene_floor_record *f = &scene_floor;
+    if (!scene_floor_gliding())
+        return;
+    if (f->grabbed || f->inertia_frames > 0) {
+        scene_glide_next = SCENE_COOL_MOVE_STEPS;
+        return;
+    }
+    for (int k = 0; k < 2 && scene_glide_next < SCENE_COOL_MOVE_STEPS; k++, scene_glide_next++) {
+        scene_step_towards(&f->x, scene_glide_x, cool_move[scene_glide_next] * scene_glide_step_x);
+        scene_step_towards(&f->y, scene_glide_y, cool_move[scene_glide_next] * scene_glide_step_y);
+    }
+    if (!scene_floor_gliding()) {
+        f->x = scene_glide_x;
+        f->y = scene_glide_y;
+    }
+    scene_request_redraw();
 }
 
 void scene_return_to_center_transition()

@@ -70,6 +70,15 @@ static const options_text_setting options_update_settings[] = {
      (int)sizeof(options_record::update_public_key), options_default_update_public_key},
 };
 
+const options_extra_flag options_extra_flags[OPTIONS_EXTRA_FLAG_TOTAL] = {
+    {"type_to_find", (int)offsetof(options_record, type_to_find), 1, OPTIONS_PAGE_GENERAL},
+};
+
+int32_t *options_extra_field(options_record &o, const options_extra_flag &f)
+{
+    return reinterpret_cast<int32_t *>(reinterpret_cast<char *>(&o) + f.offset);
+}
+
 static char *options_text_field(options_record &o, const options_text_setting &t)
 {
     return reinterpret_cast<char *>(&o) + t.offset;
@@ -152,6 +161,8 @@ void options_set_defaults()
     }
     for (const options_text_setting &t : options_update_settings)
         str_copy(options_text_field(o, t), t.fallback, t.size);
+    for (const options_extra_flag &f : options_extra_flags)
+        *options_extra_field(o, f) = f.fallback;
 }
 
 // ---- number conversions ---------------------------------------------------------------
@@ -265,6 +276,11 @@ int options_format(char *out, int cap)
         const char *value = options_text_field(o, u);
         if (strncmp(value, u.fallback, (size_t)u.size) != 0)
             options_put(&t, "\t<%s>%.*s</%s>\n", u.tag, u.size - 1, value, u.tag);
+    }
+    for (const options_extra_flag &f : options_extra_flags) {
+        const int32_t value = *options_extra_field(o, f);
+        if (value != f.fallback)
+            options_put(&t, "\t<%s>%d</%s>\n", f.tag, value, f.tag);
     }
     options_put(&t, "</pelmora_options>\n");
     return t.overflow ? -1 : t.length;
@@ -406,6 +422,12 @@ static int options_read_fields(options_reader *r, int version)
         const char *text = options_get_field(r, t.tag);
         if (text && text[0] && strlen(text) < (size_t)t.size)
             str_copy(options_text_field(*r->o, t), text, t.size);
+    }
+    for (const options_extra_flag &f : options_extra_flags) {
+        const char *text = options_get_field(r, f.tag);
+        const int value = text ? xml_atoi(text) : -1;
+        if (value == 0 || value == 1)
+            *options_extra_field(*r->o, f) = value;
     }
     return 0;
 }

@@ -42,6 +42,9 @@ struct options_record {
     char update_server[261];
     char update_server_name[64];
     char update_public_key[64];
+    // Typing in normal mode starts a find (1), or types nothing (0). Written to the file
+    // only when it is off.
+    int32_t type_to_find;
 };
 
 extern const char options_default_update_server[];
@@ -84,6 +87,18 @@ extern const options_field options_fields[OPTIONS_FIELD_TOTAL];
 // The record's int32 field that a FLAG or ZOOM entry names.
 int32_t *options_int_field(options_record &o, const options_field &f);
 const int32_t *options_int_field(const options_record &o, const options_field &f);
+
+// Flags that follow the update settings in the file, each written only when it differs
+// from its default; the options dialog shows them on the page named.
+struct options_extra_flag {
+    const char *tag;
+    int offset;
+    int32_t fallback;
+    options_page page;
+};
+constexpr int OPTIONS_EXTRA_FLAG_TOTAL = 1;
+extern const options_extra_flag options_extra_flags[OPTIONS_EXTRA_FLAG_TOTAL];
+int32_t *options_extra_field(options_record &o, const options_extra_flag &f);
 
 // Every field to its default (the "Blue" page colour, empty page folder, ...).
 void options_set_defaults();

@@ -1,6 +1,7 @@
 // Input through real Qt events on the real window: a press on the floor, moves, and a
 // release while moving throw the floor, which then glides to rest over the following steps;
-// and the events Qt delivers for a double-click and for moves beyond the window's edge.
+// and the events Qt delivers for a double-click and for moves beyond the window's edge; the text
+// keys type and an input method commits.
 #include "gl_harness.h"
 #include "app/input.h"
 #include "app/pelmora.h"
@@ -14,10 +15,15 @@
 #include "support/mouse.h"
 #include "support/timer.h"
 #include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QInputMethodQueryEvent>
+#include <QKeyEvent>
 #include <QTest>
 #include <QWheelEvent>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -160,6 +166,46 @@ TEST_F(InputQt, WheelDeltasAndThePointerLeavingReachTheRing)
     evq_drain(record);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].type, SYS_EV_MOUSE_LEAVE);
+}
+
+TEST_F(InputQt, TypedTextReachesTheRingWithItsKey)
+{
+    struct { Qt::Key key; const char *text; int vk; const char *want; } keys[] = {
+        {Qt::Key_F, "f", 'F', "f"},
+        {Qt::Key_E, "\xC3\xA9", 'E', "\xC3\xA9"},       // a layout's é
+        {Qt::Key_unknown, "\xD0\xB6", 0, "\xD0\xB6"},  // Cyrillic zhe
+        {Qt::Key_Return, "\r", VK_RETURN, "\r"},
+        {Qt::Key_Left, "", VK_LEFT, ""},
+    };
+    for (auto &k : keys) {
+        seen.clear();
+        QKeyEvent press(QEvent::KeyPress, k.key, Qt::NoModifier, QString::fromUtf8(k.text));
+        QCoreApplication::sendEvent(window, &press);
+        evq_drain(record);
+        ASSERT_EQ(seen.size(), 1u) << k.want;
+        EXPECT_EQ(seen[0].type, SYS_EV_KEY_DOWN);
+        EXPECT_EQ(seen[0].key, k.vk);
+        EXPECT_STREQ(seen[0].text, k.want);
+    }
+    // An input method's committed text: records of whole characters, in order.
+    const QString word = QString::fromUtf8("\xE6\xBC\xA2\xE5\xAD\x97\xE3\x81\xA8\xE3\x81\x8B\xE3\x81\xAA\xE6\x96\x87");
+    seen.clear();
+    QInputMethodEvent commit;
+    commit.setCommitString(word);
+    QCoreApplication::sendEvent(window, &commit);
+    evq_drain(record);
+    ASSERT_GE(seen.size(), 2u);   // 18 bytes do not fit one record
+    std::string joined;
+    for (const sys_event &e : seen) {
+        EXPECT_EQ(e.type, SYS_EV_KEY_DOWN);
+        EXPECT_EQ(e.key, 0);
+        EXPECT_EQ(strlen(e.text) % 3, 0u);   // never a part of a character
+        joined += e.text;
+    }
+    EXPECT_EQ(joined, word.toStdString());
+    QInputMethodQueryEvent query(Qt::ImEnabled);
+    QCoreApplication::sendEvent(window, &query);
+    EXPECT_TRUE(query.value(Qt::ImEnabled).toBool());
 }
 
 }   // namespace

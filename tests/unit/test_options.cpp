@@ -790,3 +790,41 @@ TEST_F(OptionsFile, UpdateSettingsAreWrittenOnlyWhenTheyDiffer)
     EXPECT_STREQ(pelmora_options.update_server_name, written.update_server_name);
     EXPECT_STREQ(pelmora_options.update_public_key, written.update_public_key);
 }
+
+TEST_F(OptionsFile, TypeToFindIsWrittenOnlyWhenOffAndReadAfterTheUpdateSettings)
+{
+    options_set_defaults();
+    EXPECT_EQ(pelmora_options.type_to_find, 1);
+    EXPECT_EQ(formatted().find("type_to_find"), std::string::npos);
+    pelmora_options.type_to_find = 0;
+    str_copy(pelmora_options.update_server_name, "mirror", sizeof pelmora_options.update_server_name);
+    EXPECT_NE(formatted().find("\t<update_server_name>mirror</update_server_name>\n"
+                               "\t<type_to_find>0</type_to_find>\n</pelmora_options>\n"),
+              std::string::npos);
+    ASSERT_EQ(xml_save_options(), 0);
+    options_set_defaults();
+    ASSERT_EQ(xml_load_options(), 0);
+    EXPECT_EQ(pelmora_options.type_to_find, 0);
+
+    const std::string next = "\t<check_for_updates_next>9</check_for_updates_next>\n";
+    struct find_option_case {
+        const char *name;
+        std::string body;
+        int want;
+    };
+    const find_option_case cases[] = {
+        {"missing", next, 1},
+        {"off", next + "\t<type_to_find>0</type_to_find>\n", 0},
+        {"on", next + "\t<type_to_find>1</type_to_find>\n", 1},
+        {"not a flag", next + "\t<type_to_find>2</type_to_find>\n", 1},
+        {"off after the update settings", next + "\t<update_server_name>m</update_server_name>\n"
+                                                 "\t<type_to_find>0</type_to_find>\n", 0},
+        {"off before the update time", "\t<type_to_find>0</type_to_find>\n" + next, 1},
+    };
+    for (const find_option_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        options_set_defaults();
+        ASSERT_EQ(load_text(options_file("002", c.body)), 0);
+        EXPECT_EQ(pelmora_options.type_to_find, c.want);
+    }
+}

@@ -52,6 +52,7 @@ const options_box options_boxes[] = {
     {PAGE_GENERAL, GROUP_MISC, "Remember last 3D model used", "remember_last_model", offsetof(options_record, remember_last_model), -1},
     {PAGE_GENERAL, GROUP_MISC, "Display splash screen", "splash_screen", offsetof(options_record, splash_screen), -1},
     {PAGE_GENERAL, GROUP_MISC, "Check for updates automatically", "check_for_updates", offsetof(options_record, check_for_updates), -1},
+    {PAGE_GENERAL, GROUP_MISC, "Type to find", "type_to_find", offsetof(options_record, type_to_find), -1},
     {PAGE_ACTIONS, GROUP_BEHAVIOUR, "Double-Click runs Action 1", "action_double_click_run", offsetof(options_record, action_double_click_run), -1},
     {PAGE_ACTIONS, GROUP_BEHAVIOUR, "Exit after running Action 1", "action_exit_action_1", offsetof(options_record, action_exit_action_1), -1},
     {PAGE_ACTIONS, GROUP_BEHAVIOUR, "Exit after running any Action", "action_exit_any", offsetof(options_record, action_exit_any), -1},
@@ -69,7 +70,7 @@ const options_box options_boxes[] = {
     {PAGE_GRAPHICS, GROUP_NONE, "Anti-aliasing", "anti_aliasing", offsetof(options_record, anti_aliasing), DIALOG_OPTIONS_ANTI_ALIASING},
 };
 constexpr int options_box_total = (int)(sizeof options_boxes / sizeof options_boxes[0]);
-static_assert(options_box_total == 22, "every check box of the three pages");
+static_assert(options_box_total == 23, "every check box of the three pages");
 
 int32_t *options_field(options_record *o, const options_box &b)
 {

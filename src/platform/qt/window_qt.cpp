@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QIcon>
 #include <QImage>
+#include <QInputMethodEvent>
+#include <QInputMethodQueryEvent>
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QMimeData>
@@ -32,6 +34,7 @@
 #include <GL/glext.h>
 #include <clocale>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 static QApplication *window_qt_app;
@@ -175,6 +178,18 @@ protected:
             e->ignore();   // the application decides whether to quit
             return true;
         }
+        if (e->type() == QEvent::InputMethodQuery) {
+            auto *query = static_cast<QInputMethodQueryEvent *>(e);
+            if (query->queries() & Qt::ImEnabled)
+                query->setValue(Qt::ImEnabled, true);
+            query->accept();
+            return true;
+        }
+        if (e->type() == QEvent::InputMethod) {
+            push_committed_text(static_cast<QInputMethodEvent *>(e)->commitString());
+            e->accept();
+            return true;
+        }
         if (e->type() == QEvent::FocusOut)
             window_qt_push(SYS_EV_FOCUS_OUT);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
@@ -310,7 +325,30 @@ protected:
         sys_event ev{};
         ev.type = type;
         ev.key = window_qt_virtual_key(e);
+        if (type == SYS_EV_KEY_DOWN) {
+            const QByteArray text = e->text().toUtf8();
+            if (text.size() < SYS_EVENT_TEXT_SIZE)
+                memcpy(ev.text, text.constData(), (size_t)text.size());
+        }
         evq_push(&ev);
+    }
+    // Text an input method composed (a word of Chinese, a character built from several keys)
+    // arrives as key-down records without a key, a few characters each, whole characters only.
+    void push_committed_text(const QString &text)
+    {
+        const QByteArray bytes = text.toUtf8();
+        for (qsizetype at = 0; at < bytes.size();) {
+            qsizetype n = bytes.size() - at < SYS_EVENT_TEXT_SIZE - 1 ? bytes.size() - at : SYS_EVENT_TEXT_SIZE - 1;
+            while (n > 0 && at + n < bytes.size() && (bytes[at + n] & 0xC0) == 0x80)
+                n--;
+            if (n == 0)
+                break;
+            sys_event ev{};
+            ev.type = SYS_EV_KEY_DOWN;
+            memcpy(ev.text, bytes.constData() + at, (size_t)n);
+            evq_push(&ev);
+            at += n;
+        }
     }
     void keyPressEvent(QKeyEvent *e) override { send_key(SYS_EV_KEY_DOWN, e); }
     void keyReleaseEvent(QKeyEvent *e) override
