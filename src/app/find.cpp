@@ -40,7 +40,17 @@ static int app_find_at = -1;   // index into app_find_matches of the match hover
 enum { APP_FIND_FOLDER_NONE, APP_FIND_FOLDER_READING, APP_FIND_FOLDER_READ };
 static find_folder_snapshot app_find_folder;
 static std::atomic<int> app_find_folder_state{APP_FIND_FOLDER_NONE};
-static std::thread app_find_folder_thread;
+// Joined when the program's statics go, should it end without app_find_folder_settle, so no
+// reader outlives the snapshot it writes.
+struct app_find_reader_thread {
+    std::thread thread;
+    ~app_find_reader_thread()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+};
+static app_find_reader_thread app_find_reader;
 static int app_find_folder_taken;             // the main thread has the snapshot and its use scores
 static std::vector<double> app_find_folder_use;
 static int app_find_list[SCENE_FIND_LIST_MAX];   // snapshot objects listed, best first
@@ -183,8 +193,8 @@ static void app_find_dim_the_rest()
 
 void app_find_folder_settle()
 {
-    if (app_find_folder_thread.joinable())
-        app_find_folder_thread.join();
+    if (app_find_reader.thread.joinable())
+        app_find_reader.thread.join();
 }
 
 static void app_find_folder_start_reading()
@@ -197,7 +207,7 @@ static void app_find_folder_start_reading()
     const std::string folder = page_dir_location;
     const char *slash = strrchr(scene_page_file_name, '/');
     const std::string shown = slash ? slash + 1 : scene_page_file_name;
-    app_find_folder_thread = std::thread([folder, shown] {
+    app_find_reader.thread = std::thread([folder, shown] {
         find_folder_read(folder.c_str(), shown.c_str(), &app_find_folder);
         app_find_folder_state.store(APP_FIND_FOLDER_READ, std::memory_order_release);
     });

@@ -164,6 +164,7 @@ TEST(FindDraw, ObjectsTheFindDoesNotMatchDimUntilItEnds)
     EXPECT_GT(dim_gap, 10);   // dimmed, not gone
 
     app_find_end();
+    app_find_folder_settle();
     for (int s = 0; s < 12; s++)
         scene_process_frame();
     node[match].scale = node[other].scale = 1.0f;
