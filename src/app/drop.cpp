@@ -9,6 +9,7 @@
 #include "app/interaction.h"
 #include "app/pelmora.h"
 #include "commands/desktop_entry.h"
+#include "commands/run_program.h"
 #include "models/model.h"
 #include "models/model_icon.h"
 #include "platform/icons.h"
@@ -69,23 +70,10 @@ static std::string drop_model(const char *icon, const char *mime)
 
 // ---- names -------------------------------------------------------------------------------------
 
-// The scheme's length when text begins with one and "://" or ":" follows ("https", "mailto"),
-// else 0.
-static size_t drop_scheme_length(const char *text)
-{
-    if (!((text[0] >= 'a' && text[0] <= 'z') || (text[0] >= 'A' && text[0] <= 'Z')))
-        return 0;
-    size_t i = 1;
-    while ((text[i] >= 'a' && text[i] <= 'z') || (text[i] >= 'A' && text[i] <= 'Z') ||
-           (text[i] >= '0' && text[i] <= '9') || text[i] == '+' || text[i] == '-' || text[i] == '.')
-        i++;
-    return i >= 2 && text[i] == ':' ? i : 0;
-}
-
 int drop_address_host(const char *address, char *out, int cap)
 {
     out[0] = 0;
-    const size_t scheme = drop_scheme_length(address);
+    const size_t scheme = run_scheme_length(address);
     if (scheme == 0 || strncmp(address + scheme, "://", 3) != 0)
         return 1;
     const char *start = address + scheme + 3;
@@ -179,7 +167,7 @@ static int drop_describe_path(const char *path, drop_object *out)
 
 static int drop_describe_address(const char *address, drop_object *out)
 {
-    const size_t scheme = drop_scheme_length(address);
+    const size_t scheme = run_scheme_length(address);
     if (scheme == 0 || strchr(address, ' ') || strchr(address, '\t'))
         return 1;
     char host[4 * NODE_NAME_SIZE];

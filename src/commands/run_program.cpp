@@ -414,14 +414,21 @@ int run_entry_icon(const char *command, char *out, int cap)
 
 // 1 when text begins with a URI scheme ("mailto:", "file:", "Http:"): a letter, then
 // letters, digits, "+", "-" or "." (two characters at least), then ":".
+size_t run_scheme_length(const char *text)
+{
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (!letter(text[0]))
+        return 0;
+    size_t i = 1;
+    while (letter(text[i]) || (text[i] >= '0' && text[i] <= '9') || text[i] == '+' || text[i] == '-' ||
+           text[i] == '.')
+        i++;
+    return i >= 2 && text[i] == ':' ? i : 0;
+}
+
 static int run_has_scheme(const char *text)
 {
-    if (!isalpha((unsigned char)text[0]))
-        return 0;
-    int i = 1;
-    while (isalnum((unsigned char)text[i]) || text[i] == '+' || text[i] == '-' || text[i] == '.')
-        i++;
-    return i >= 2 && text[i] == ':';
+    return run_scheme_length(text) != 0;
 }
 
 static int run_hex(char c)

@@ -4,6 +4,7 @@
 // documents, folders and addresses to the desktop's "open". Also the "$NAME"
 // substitution. Plain data level: no GL, no toolkit.
 #pragma once
+#include <cstddef>
 #include "commands/run_words.h"
 #include <cstdint>
 
@@ -96,6 +97,11 @@ void run_watch_reset();
 // character boundary) to size - 1 bytes. The search resumes behind each replacement, so
 // a value that contains name is not expanded again. An empty name changes nothing.
 void variable_substitute(char *text, const char *name, const char *value, int size);
+
+// The length of the URI scheme text begins with ("mailto" of "mailto:x", "Http" of
+// "Http://"): a letter, then letters, digits, "+", "-" or ".", two characters at least,
+// then ":"; 0 when it begins with none.
+size_t run_scheme_length(const char *text);
 
 // ---- desktop entries ------------------------------------------------------------------
 // The path of the desktop entry a command starts (by its path, its installed id or one of

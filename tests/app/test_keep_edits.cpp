@@ -167,8 +167,9 @@ TEST_F(KeepEdits, WhereTheEditsGo)
         } else {
             EXPECT_STREQ(kept, "");
         }
-        if (c.earlier_copy)
+        if (c.earlier_copy) {
             EXPECT_EQ(read_text(earlier), "an earlier copy");
+        }
         // Nothing half-written is left in the folders that refused.
         std::set<std::string> expected_pages = {"edited.pelm"};
         if (c.earlier_copy && !c.refused)

@@ -198,7 +198,7 @@ TEST_F(BitmapFont, WidthsAreTheAdvancesOfTheCodePointsAndWhatDrawingMoves)
     // Beyond Latin-1 (shaped glyphs, from the built-in face or a system font, or the box):
     // the width is what drawing moves, and each character takes room of its own.
     const char *shaped[] = {
-        "\xE2\x82\xAC", "\xD0\x96a", "\xE4\xB8\xAD\xE6\x96\x87", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D",
+        "\xE2\x82\xAC", "\xD0\x96" "a", "\xE4\xB8\xAD\xE6\x96\x87", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D",
         "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85 ab", "q\xCC\x81", "\xF4\x8F\xBF\xBD",
     };
     for (const char *text : shaped) {

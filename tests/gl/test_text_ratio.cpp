@@ -85,8 +85,9 @@ TEST(TextRatio, FontsAndButtonsAreMadeAgainForANewRatio)
         const int width = button_texture_width();
         gl_pixel_ratio = ratio;   // as the window on a screen of another ratio reports it
         scene_text_follow_pixel_ratio();
-        if (c.texture_text)
+        if (c.texture_text) {
             EXPECT_EQ(tex_font_pixel_ratio(), ratio);
+        }
         EXPECT_EQ(scene_texture_text(), c.texture_text);
         if (c.times == 1.0) {
             EXPECT_EQ(font_node_name[SCENE_LABEL_MEASURE_FONT].list_base, lists);   // nothing made again

@@ -257,10 +257,12 @@ TEST_F(PageFolder, OnlyAFirstStartFolderOfTemplateCopiesIsRemoved)
             const std::string said = testing::internal::GetCapturedStderr();
             EXPECT_EQ(fs::exists(leftover), !c.removed);
             EXPECT_EQ(said.find(leftover + " is left as it is") != std::string::npos, !c.removed) << said;
-            if (!c.removed)
+            if (!c.removed) {
                 EXPECT_EQ(files_in(leftover), c.files);
-            if (beside)
+            }
+            if (beside) {
                 EXPECT_EQ(files_in(pages), template_pages);
+            }
         }
     }
 }
